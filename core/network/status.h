@@ -1,0 +1,55 @@
+// The status of a failed server call, in the library's own terms: gRPC types
+// stay inside the call layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qvo::net {
+
+// The 17 standard gRPC status codes, numbered as on the wire.
+enum class StatusCode : int {
+  Ok = 0,
+  Cancelled = 1,
+  Unknown = 2,
+  InvalidArgument = 3,
+  DeadlineExceeded = 4,
+  NotFound = 5,
+  AlreadyExists = 6,
+  PermissionDenied = 7,
+  ResourceExhausted = 8,
+  FailedPrecondition = 9,
+  Aborted = 10,
+  OutOfRange = 11,
+  Unimplemented = 12,
+  Internal = 13,
+  Unavailable = 14,
+  DataLoss = 15,
+  Unauthenticated = 16,
+};
+
+std::string_view status_code_name(StatusCode code);
+
+// Request and response metadata: header names (lower case) and values, in
+// the order they were sent. Binary headers ("-bin") hold raw bytes.
+using Metadata = std::vector<std::pair<std::string, std::string>>;
+
+// Value of the first entry named `name`, or nullptr.
+const std::string* find_metadata(const Metadata& metadata, std::string_view name);
+
+struct Status {
+  StatusCode code = StatusCode::Ok;
+  std::string message;
+  // Raw "grpc-status-details-bin": the server puts its error record here.
+  std::string details;
+  Metadata metadata;
+
+  bool ok() const { return code == StatusCode::Ok; }
+};
+
+Status make_status(StatusCode code, std::string message);
+
+}  // namespace qvo::net

@@ -1,0 +1,143 @@
+// protoc plugin: writes "<file>.stubs.h" with one client class per service
+// of the file. Each method becomes a member named in lower snake case that
+// forwards to the call layer with the method's fixed path, so the service
+// definitions stay the single source of paths, kinds and message types.
+#include <cctype>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <google/protobuf/compiler/code_generator.h>
+#include <google/protobuf/compiler/plugin.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/printer.h>
+#include <google/protobuf/io/zero_copy_stream.h>
+
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::FileDescriptor;
+using google::protobuf::MethodDescriptor;
+using google::protobuf::ServiceDescriptor;
+
+// "ListZiviPropertyValues" -> "list_zivi_property_values",
+// "propertySgridSurfaceSection" -> "property_sgrid_surface_section";
+// names already in snake case stay as they are.
+std::string snake_case(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (std::isupper(c)) {
+      const bool after_lower = i > 0 && (std::islower(static_cast<unsigned char>(name[i - 1])) ||
+                                         std::isdigit(static_cast<unsigned char>(name[i - 1])));
+      const bool acronym_end = i > 0 && std::isupper(static_cast<unsigned char>(name[i - 1])) &&
+                               i + 1 < name.size() && std::islower(static_cast<unsigned char>(name[i + 1]));
+      if ((after_lower || acronym_end) && !out.empty() && out.back() != '_') out += '_';
+      out += static_cast<char>(std::tolower(c));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string cpp_type(const Descriptor* type) {
+  std::string name = type->full_name();
+  const std::string package = type->file()->package();
+  std::string local = package.empty() ? name : name.substr(package.size() + 1);
+  for (auto& c : local) {
+    if (c == '.') c = '_';  // nested messages are Outer_Inner in generated code
+  }
+  std::string ns;
+  for (char c : package) ns += c == '.' ? std::string("::") : std::string(1, c);
+  return "::" + (ns.empty() ? std::string() : ns + "::") + local;
+}
+
+std::string header_of(const FileDescriptor* file) {
+  std::string name = file->name();
+  return name.substr(0, name.size() - 6) + ".pb.h";  // strip ".proto"
+}
+
+class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
+ public:
+  uint64_t GetSupportedFeatures() const override { return FEATURE_PROTO3_OPTIONAL; }
+
+  bool Generate(const FileDescriptor* file, const std::string& /*parameter*/,
+                google::protobuf::compiler::GeneratorContext* context,
+                std::string* error) const override {
+    if (file->service_count() == 0) return true;
+    const std::string base = file->name().substr(0, file->name().size() - 6);
+    std::unique_ptr<google::protobuf::io::ZeroCopyOutputStream> output(context->Open(base + ".stubs.h"));
+    google::protobuf::io::Printer p(output.get(), '$');
+
+    p.Print("// Generated from $file$; do not edit.\n#pragma once\n\n", "file", file->name());
+    p.Print("#include <string_view>\n\n#include \"core/network/call_layer.h\"\n");
+    p.Print("#include \"$h$\"\n", "h", header_of(file));
+    for (int i = 0; i < file->dependency_count(); ++i) {
+      p.Print("#include \"$h$\"\n", "h", header_of(file->dependency(i)));
+    }
+    p.Print("\nnamespace qvo::net {\n\n");
+    p.Print("enum class MethodKind { Unary, ServerStreaming, ClientStreaming };\n\n");
+    p.Print("struct MethodInfo {\n  std::string_view service;\n  std::string_view method;\n"
+            "  std::string_view path;\n  MethodKind kind;\n};\n\n");
+
+    int total = 0;
+    for (int s = 0; s < file->service_count(); ++s) {
+      const ServiceDescriptor* service = file->service(s);
+      total += service->method_count();
+      p.Print("class $name$Client {\n public:\n", "name", service->name());
+      p.Print("  explicit $name$Client(CallLayer& layer) : layer_(&layer) {}\n\n", "name", service->name());
+      for (int m = 0; m < service->method_count(); ++m) {
+        const MethodDescriptor* method = service->method(m);
+        if (method->client_streaming() && method->server_streaming()) {
+          *error = "bidirectional streaming is not supported: " + method->full_name();
+          return false;
+        }
+        const std::string path = "/" + service->name() + "/" + method->name();
+        const std::string req = cpp_type(method->input_type());
+        const std::string resp = cpp_type(method->output_type());
+        const std::string fn = snake_case(method->name());
+        if (method->client_streaming()) {
+          p.Print("  ClientStream<$req$, $resp$> $fn$(const Metadata& metadata = {}) const {\n"
+                  "    return layer_->client_streaming<$req$, $resp$>(\"$path$\", metadata);\n  }\n",
+                  "req", req, "resp", resp, "fn", fn, "path", path);
+        } else if (method->server_streaming()) {
+          p.Print("  ServerStream<$resp$> $fn$(const $req$& request, const Metadata& metadata = {}) const {\n"
+                  "    return layer_->server_streaming<$resp$>(\"$path$\", request, metadata);\n  }\n",
+                  "req", req, "resp", resp, "fn", fn, "path", path);
+        } else {
+          p.Print("  Result<Response<$resp$>, Status> $fn$(const $req$& request,\n"
+                  "      const Metadata& metadata = {}) const {\n"
+                  "    return layer_->unary<$resp$>(\"$path$\", request, metadata);\n  }\n",
+                  "req", req, "resp", resp, "fn", fn, "path", path);
+        }
+      }
+      p.Print("\n private:\n  CallLayer* layer_;\n};\n\n");
+    }
+
+    std::ostringstream count;
+    count << total;
+    p.Print("// Every method of the protocol, in declaration order.\n");
+    p.Print("inline constexpr MethodInfo kMethods[$n$] = {\n", "n", count.str());
+    for (int s = 0; s < file->service_count(); ++s) {
+      const ServiceDescriptor* service = file->service(s);
+      for (int m = 0; m < service->method_count(); ++m) {
+        const MethodDescriptor* method = service->method(m);
+        const char* kind = method->client_streaming()   ? "ClientStreaming"
+                           : method->server_streaming() ? "ServerStreaming"
+                                                        : "Unary";
+        p.Print("    {\"$s$\", \"$m$\", \"/$s$/$m$\", MethodKind::$k$},\n", "s", service->name(), "m",
+                method->name(), "k", kind);
+      }
+    }
+    p.Print("};\n\n}  // namespace qvo::net\n");
+    return true;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  StubGenerator generator;
+  return google::protobuf::compiler::PluginMain(argc, argv, &generator);
+}
