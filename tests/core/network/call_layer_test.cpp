@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/network/call_layer.h"
+#include "core/network/network_error.h"
 #include "core/network/wire/services.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
@@ -105,6 +106,24 @@ TEST_F(CallLayerTest, UnaryOutcomes) {
     EXPECT_EQ(answer.error().code, c.code);
     EXPECT_EQ(answer.error().message, c.message);
   }
+}
+
+TEST_F(CallLayerTest, ServerErrorRecordTravelsInTheDetails) {
+  const NetworkError locked(NetworkErrorKind::AreaAlreadyLocked, FeatureNameData{"Horizon A"});
+  // Once in the head of the answer, once after a message of a stream.
+  server_->script(kGetSrs, Reply::error(into_status(locked, "area locked")));
+  Reply late{{}, {StandinServer::bytes(definition(1, "a"))}, into_status(locked, "area locked")};
+  server_->script(kListSrs, late);
+
+  auto answer = QvoStableSrsApiClient(*layer_).get_srs_by_id(wire::GetSrsRequest{});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().code, StatusCode::FailedPrecondition);
+  EXPECT_EQ(answer.error().message, "area locked");
+  EXPECT_EQ(from_status(answer.error()), locked);
+
+  auto listed = QvoStableSrsApiClient(*layer_).list_srs(wire::Void{}).collect();
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(from_status(listed.error()), locked);
 }
 
 TEST_F(CallLayerTest, ReceivedMessageSizeLimit) {

@@ -1,0 +1,21 @@
+// A client channel to the stand-in server, set up as the client core sets
+// up its own (qvo::net::default_channel_arguments()), trusting `ca_pem`.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/standin/standin_server.h"
+
+namespace grpc {
+class Channel;
+}
+
+namespace qvo::test {
+
+// TLS channel to `server`; the server certificate is verified against
+// `ca_pem`, including its name (IP:127.0.0.1).
+std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server,
+                                                 const std::string& ca_pem = Pki::shared().ca_pem);
+
+}  // namespace qvo::test
