@@ -91,34 +91,36 @@ Metadata to_metadata(const std::multimap<grpc::string_ref, grpc::string_ref>& in
   return out;
 }
 
-// gRPC reports an answer without "grpc-status" by its HTTP status; callers
-// see the protocol's own wording and code for it.
-Status from_grpc(const grpc::Status& status) {
+}  // namespace
+
+Status status_from_transport(int code, std::string message, std::string details) {
   Status out;
-  out.code = static_cast<StatusCode>(status.error_code());
-  out.message = status.error_message();
-  out.details = status.error_details();
+  out.code = static_cast<StatusCode>(code);
+  out.message = std::move(message);
+  out.details = std::move(details);
+  // gRPC reports an answer without "grpc-status" by its HTTP status; callers
+  // see the protocol's own wording and code for it.
   static constexpr std::string_view kHttpPrefix = "Received http2 header with status: ";
-  if (out.message.rfind(kHttpPrefix, 0) == 0) {
-    const std::string http = out.message.substr(kHttpPrefix.size());
-    int code = 0;
-    for (char c : http) {
-      if (c < '0' || c > '9') break;
-      code = code * 10 + (c - '0');
-      if (code > 999) break;
-    }
-    switch (code) {
-      case 400: out.code = StatusCode::Internal; break;
-      case 401: out.code = StatusCode::Unauthenticated; break;
-      case 403: out.code = StatusCode::PermissionDenied; break;
-      case 404: out.code = StatusCode::Unimplemented; break;
-      case 429: case 502: case 503: case 504: out.code = StatusCode::Unavailable; break;
-      default: out.code = StatusCode::Unknown; break;
-    }
-    out.message = fmt::format("grpc-status header missing, mapped from HTTP status code {}", code);
+  if (out.message.rfind(kHttpPrefix, 0) != 0) return out;
+  int http = 0;
+  for (std::size_t i = kHttpPrefix.size(); i < out.message.size() && http < 1000; ++i) {
+    const char c = out.message[i];
+    if (c < '0' || c > '9') break;
+    http = http * 10 + (c - '0');
   }
+  switch (http) {
+    case 400: out.code = StatusCode::Internal; break;
+    case 401: out.code = StatusCode::Unauthenticated; break;
+    case 403: out.code = StatusCode::PermissionDenied; break;
+    case 404: out.code = StatusCode::Unimplemented; break;
+    case 429: case 502: case 503: case 504: out.code = StatusCode::Unavailable; break;
+    default: out.code = StatusCode::Unknown; break;
+  }
+  out.message = fmt::format("grpc-status header missing, mapped from HTTP status code {}", http);
   return out;
 }
+
+namespace {
 
 // One call over a private completion queue. Operations are issued one at a
 // time and waited for at once, so the queue never holds more than one
@@ -198,7 +200,7 @@ class GrpcCall final : public RawCall {
     if (failure_) {
       final_ = *failure_;
     } else {
-      final_ = from_grpc(status);
+      final_ = status_from_transport(status.error_code(), status.error_message(), status.error_details());
       final_->metadata = to_metadata(context_.GetServerTrailingMetadata(),
                                      to_metadata(context_.GetServerInitialMetadata()));
     }

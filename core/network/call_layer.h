@@ -73,6 +73,9 @@ class Bytes {
 // Decodes a received message into `out`; the failure status otherwise.
 std::optional<Status> decode(const grpc::ByteBuffer& received, google::protobuf::Message& out);
 
+// The status of an ended call from gRPC's code, message and details.
+Status status_from_transport(int code, std::string message, std::string details);
+
 class RawCall;
 template <class Resp>
 Result<Response<Resp>, Status> read_single(RawCall& call);
