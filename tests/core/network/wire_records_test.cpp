@@ -8,28 +8,13 @@
 #include "core/network/wire/area_limiter.pb.h"
 #include "core/network/wire/common.pb.h"
 #include "core/network/wire/srs.pb.h"
+#include "tests/core/network/wire_test_util.h"
 
 namespace qvo::wire {
 namespace {
 
-std::string hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-std::string unhex(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < text.size() + 1; i += 3) {
-    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
+using test::hex;
+using test::unhex;
 
 struct EncodingCase {
   const char* name;
