@@ -53,6 +53,23 @@ std::string cpp_type(const Descriptor* type) {
   return "::" + (ns.empty() ? std::string() : ns + "::") + local;
 }
 
+// The symbol protoc gives a file's descriptor table: every character that is
+// not a letter or a digit becomes "_" and its two hex digits.
+std::string descriptor_table_of(const FileDescriptor* file) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "descriptor_table_";
+  for (unsigned char c : file->name()) {
+    if (std::isalnum(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '_';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string header_of(const FileDescriptor* file) {
   std::string name = file->name();
   return name.substr(0, name.size() - 6) + ".pb.h";  // strip ".proto"
@@ -71,7 +88,7 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
     google::protobuf::io::Printer p(output.get(), '$');
 
     p.Print("// Generated from $file$; do not edit.\n#pragma once\n\n", "file", file->name());
-    p.Print("#include <string_view>\n\n#include \"core/network/call_layer.h\"\n");
+    p.Print("#include <string_view>\n\n#include <google/protobuf/descriptor.h>\n#include <google/protobuf/generated_message_reflection.h>\n\n#include \"core/network/call_layer.h\"\n");
     p.Print("#include \"$h$\"\n", "h", header_of(file));
     for (int i = 0; i < file->dependency_count(); ++i) {
       p.Print("#include \"$h$\"\n", "h", header_of(file->dependency(i)));
@@ -130,7 +147,14 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
                 method->name(), "k", kind);
       }
     }
-    p.Print("};\n\n}  // namespace qvo::net\n");
+    p.Print("};\n\n");
+    p.Print("// The descriptors of these services. Taking the descriptor table's address\n"
+            "// keeps the generated registration linked in.\n"
+            "inline const ::google::protobuf::FileDescriptor* services_descriptor() {\n"
+            "  ::google::protobuf::internal::AssignDescriptors(&::$table$);\n"
+            "  return ::google::protobuf::DescriptorPool::generated_pool()->FindFileByName(\"$file$\");\n}\n\n",
+            "table", descriptor_table_of(file), "file", file->name());
+    p.Print("}  // namespace qvo::net\n");
     return true;
   }
 };

@@ -1,5 +1,5 @@
 // The server's error record NetworkError (JSON in gRPC status details) and
-// the wire layer's Error (spec Part 1.102).
+// the wire layer's Error.
 #include "core/network/network_error.h"
 
 #include <cmath>
@@ -66,7 +66,7 @@ std::vector<ReadCase> read_cases() {
   const NetworkError tri3_expected(K::DegeneratedTriangle, DegeneratedTriangleData{Triangle{{0, 1, 2}}, {kP1, kP2, kP3}});
 
   return {
-      // The spec's edge cases.
+      // The cases that matter most.
       {"EmptyDetails", "", internal()},
       {"StringForm", R"("UserNotFound")", NetworkError(K::UserNotFound)},
       {"NullForm", R"({"UserNotFound":null})", NetworkError(K::UserNotFound)},

@@ -10,7 +10,7 @@
 // The first input byte picks the record type; the rest is the message. Besides
 // crashes it checks that every failure carries the protocol's prefix and that
 // libprotobuf reads every message the checker accepts (except over-long key
-// or length prefixes, which prost reads and libprotobuf does not).
+// or length prefixes, which the protocol's decoder reads and libprotobuf does not).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

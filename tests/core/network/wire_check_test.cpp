@@ -454,8 +454,9 @@ TEST(WireCheck, CheckIsThreadSafeOnFirstUse) {
   }
 }
 
-// libprotobuf reads a tag or a length prefix in at most five bytes, prost in
-// up to ten: an over-long (non-canonical) prefix is the one thing prost
+// libprotobuf reads a tag or a length prefix in at most five bytes, the
+// protocol's decoder in up to ten: an over-long (non-canonical) prefix is
+// the one thing that decoder
 // accepts and libprotobuf does not. Such a prefix needs five bytes in a row
 // with the high bit set.
 bool has_long_varint_run(const std::string& data) {
@@ -468,7 +469,7 @@ bool has_long_varint_run(const std::string& data) {
 }
 
 TEST(WireCheck, OverlongKeyIsTheKnownDivergence) {
-  // prost reads a key of six bytes (non-canonical, written by no encoder);
+  // The protocol's decoder reads a key of six bytes (non-canonical, written by no encoder);
   // libprotobuf refuses it, so the call layer's own fallback text applies.
   const std::string data = unhex("99 80 80 80 80 00 00 00 00 00 00 00 F0 3F");
   EXPECT_EQ(check_wire(*qvo::wire::Point3::descriptor(), data), std::nullopt);
