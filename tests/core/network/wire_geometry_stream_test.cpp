@@ -22,30 +22,17 @@
 namespace qvo::wire {
 namespace {
 
+using test::EncodingCase;
+using test::expect_encodings;
 using test::hex;
+using test::empty;
+using test::make;
+using test::MessagePtr;
 using test::unhex;
 
-using MessagePtr = std::unique_ptr<google::protobuf::Message>;
 
-template <class M>
-std::function<MessagePtr()> make(std::function<void(M&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<M>();
-    fill(*m);
-    return m;
-  };
-}
 
-template <class M>
-std::function<MessagePtr()> empty() {
-  return [] { return std::make_unique<M>(); };
-}
 
-struct EncodingCase {
-  const char* name;
-  std::function<MessagePtr()> make;
-  const char* bytes;  // hex, "" for an empty record
-};
 
 // The same nine frames, numbered differently up and down.
 TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
@@ -195,16 +182,7 @@ TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
       {"voxet description", make<VoxetDescription>([](auto& v) { v.mutable_origin()->set_x(1.0); }),
        "0A 09 09 00 00 00 00 00 00 F0 3F"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto message = c.make();
-    const std::string encoded = message->SerializeAsString();
-    EXPECT_EQ(hex(encoded), c.bytes);
-    EXPECT_EQ(net::check_wire(*message->GetDescriptor(), encoded), std::nullopt);
-    MessagePtr decoded(message->New());
-    ASSERT_TRUE(decoded->ParseFromString(encoded));
-    EXPECT_EQ(decoded->SerializeAsString(), encoded);
-  }
+  expect_encodings(cases);
 }
 
 // Received bytes read as the call layer reads every answer (unknown fields dropped).

@@ -22,23 +22,14 @@ namespace qvo::wire {
 namespace {
 
 using google::protobuf::Message;
+using test::EncodingCase;
+using test::expect_encodings;
 using test::hex;
+using test::make;
+using test::receive;
 using test::unhex;
 
-struct EncodingCase {
-  const char* name;
-  std::function<std::unique_ptr<Message>()> make;
-  const char* bytes;  // hex, "" for an empty record
-};
 
-template <class M>
-std::function<std::unique_ptr<Message>()> make(std::function<void(M&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<M>();
-    fill(*m);
-    return m;
-  };
-}
 
 // A request whose only field is an identifier.
 template <class M>
@@ -253,24 +244,9 @@ const std::vector<EncodingCase>& encoding_cases() {
 }
 
 TEST(WireModelTree, EncodeExactlyAndReadBack) {
-  for (const auto& c : encoding_cases()) {
-    SCOPED_TRACE(c.name);
-    const auto message = c.make();
-    const std::string encoded = message->SerializeAsString();
-    EXPECT_EQ(hex(encoded), c.bytes);
-    auto decoded = std::unique_ptr<Message>(message->New());
-    ASSERT_TRUE(decoded->ParseFromString(encoded));
-    EXPECT_EQ(decoded->SerializeAsString(), encoded);
-  }
+  expect_encodings(encoding_cases());
 }
 
-// Decodes as a received message is decoded: the wire check first, then
-// libprotobuf, unknown fields dropped.
-std::optional<std::string> receive(const std::string& bytes, Message& out) {
-  auto data = net::detail::Bytes::from_string(bytes);
-  if (auto failure = net::detail::decode(data.buffer(), out)) return failure->message;
-  return std::nullopt;
-}
 
 TEST(WireModelTree, DecodingFailuresNameTheirPath) {
   struct Case {

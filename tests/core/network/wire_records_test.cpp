@@ -13,23 +13,13 @@
 namespace qvo::wire {
 namespace {
 
+using test::EncodingCase;
+using test::expect_encodings;
 using test::hex;
+using test::make;
 using test::unhex;
 
-struct EncodingCase {
-  const char* name;
-  std::function<std::unique_ptr<google::protobuf::Message>()> make;
-  const char* bytes;  // hex, "" for an empty record
-};
 
-template <class M>
-std::function<std::unique_ptr<google::protobuf::Message>()> make(std::function<void(M&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<M>();
-    fill(*m);
-    return m;
-  };
-}
 
 const std::vector<EncodingCase>& encoding_cases() {
   static const std::vector<EncodingCase> cases = {
@@ -95,15 +85,7 @@ const std::vector<EncodingCase>& encoding_cases() {
 }
 
 TEST(WireRecords, EncodeExactlyAndReadBack) {
-  for (const auto& c : encoding_cases()) {
-    SCOPED_TRACE(c.name);
-    const auto message = c.make();
-    const std::string encoded = message->SerializeAsString();
-    EXPECT_EQ(hex(encoded), c.bytes);
-    auto decoded = std::unique_ptr<google::protobuf::Message>(message->New());
-    ASSERT_TRUE(decoded->ParseFromString(encoded));
-    EXPECT_EQ(decoded->SerializeAsString(), encoded);
-  }
+  expect_encodings(encoding_cases());
 }
 
 TEST(WireRecords, PresenceSurvivesTheRoundTrip) {

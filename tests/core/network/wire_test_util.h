@@ -1,7 +1,18 @@
-// Hex helpers for byte-exact wire tests.
+// Helpers for byte-exact wire tests: hex texts, tables of encodings, and
+// decoding bytes the way the call layer decodes a received message.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <google/protobuf/message.h>
+#include <gtest/gtest.h>
+
+#include "core/network/call_layer.h"
+#include "core/network/wire_check.h"
 
 namespace qvo::test {
 
@@ -35,6 +46,54 @@ inline std::string unhex(const std::string& text) {
     }
   }
   return out;
+}
+
+using MessagePtr = std::unique_ptr<google::protobuf::Message>;
+using MessageFactory = std::function<MessagePtr()>;
+
+// A record of type M filled by `fill`.
+template <class M>
+MessageFactory make(std::function<void(M&)> fill) {
+  return [fill] {
+    auto m = std::make_unique<M>();
+    fill(*m);
+    return m;
+  };
+}
+
+// A record of type M with every field at its default.
+template <class M>
+MessageFactory empty() {
+  return [] { return std::make_unique<M>(); };
+}
+
+struct EncodingCase {
+  const char* name;
+  MessageFactory make;
+  const char* bytes;  // hex, "" for an empty record
+};
+
+// Each record encodes to exactly its bytes; the bytes pass the wire check,
+// read back and encode again to the same bytes.
+inline void expect_encodings(const std::vector<EncodingCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MessagePtr message = c.make();
+    const std::string encoded = message->SerializeAsString();
+    EXPECT_EQ(hex(encoded), c.bytes);
+    EXPECT_EQ(net::check_wire(*message->GetDescriptor(), encoded), std::nullopt);
+    MessagePtr decoded(message->New());
+    ASSERT_TRUE(decoded->ParseFromString(encoded));
+    EXPECT_EQ(decoded->SerializeAsString(), encoded);
+  }
+}
+
+// Decodes `bytes` into `out` as a received message is decoded (wire check,
+// then libprotobuf, unknown fields dropped); the failure text otherwise.
+inline std::optional<std::string> receive(const std::string& bytes, google::protobuf::Message& out) {
+  const auto data = net::detail::Bytes::from_string(bytes);
+  if (auto failure = net::detail::decode(data.buffer(), out)) return failure->message;
+  return std::nullopt;
 }
 
 }  // namespace qvo::test

@@ -19,23 +19,13 @@
 namespace qvo::wire {
 namespace {
 
+using test::EncodingCase;
+using test::expect_encodings;
 using test::hex;
+using test::make;
 using test::unhex;
 
-struct EncodingCase {
-  const char* name;
-  std::function<std::unique_ptr<google::protobuf::Message>()> make;
-  const char* bytes;  // hex, "" for an empty record
-};
 
-template <class M>
-std::function<std::unique_ptr<google::protobuf::Message>()> make(std::function<void(M&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<M>();
-    fill(*m);
-    return m;
-  };
-}
 
 TEST(WireTransfers, EncodeExactlyAndReadBack) {
   const std::vector<EncodingCase> cases = {
@@ -107,15 +97,7 @@ TEST(WireTransfers, EncodeExactlyAndReadBack) {
       {"hull footer", make<UploadHullForGeometryStream>([](auto& s) { s.mutable_footer()->set_id("u"); }),
        "22 03 0A 01 75"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto message = c.make();
-    const std::string encoded = message->SerializeAsString();
-    EXPECT_EQ(hex(encoded), c.bytes);
-    auto decoded = std::unique_ptr<google::protobuf::Message>(message->New());
-    ASSERT_TRUE(decoded->ParseFromString(encoded));
-    EXPECT_EQ(decoded->SerializeAsString(), encoded);
-  }
+  expect_encodings(cases);
 }
 
 TEST(WireTransfers, PresenceSurvivesTheRoundTrip) {

@@ -25,23 +25,13 @@ namespace {
 using google::protobuf::Descriptor;
 using google::protobuf::FileDescriptor;
 using google::protobuf::Message;
+using test::EncodingCase;
+using test::expect_encodings;
 using test::hex;
+using test::make;
 using test::unhex;
 
-struct EncodingCase {
-  const char* name;
-  std::function<std::unique_ptr<Message>()> make;
-  const char* bytes;  // hex, "" for an empty record
-};
 
-template <class M>
-std::function<std::unique_ptr<Message>()> make(std::function<void(M&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<M>();
-    fill(*m);
-    return m;
-  };
-}
 
 // Most requests leave number 1 free; the rows pin the numbers that do travel.
 const std::vector<EncodingCase>& encoding_cases() {
@@ -153,15 +143,7 @@ const std::vector<EncodingCase>& encoding_cases() {
 }
 
 TEST(WireUsersCommits, EncodeExactlyAndReadBack) {
-  for (const auto& c : encoding_cases()) {
-    SCOPED_TRACE(c.name);
-    const auto message = c.make();
-    const std::string encoded = message->SerializeAsString();
-    EXPECT_EQ(hex(encoded), c.bytes);
-    auto decoded = std::unique_ptr<Message>(message->New());
-    ASSERT_TRUE(decoded->ParseFromString(encoded));
-    EXPECT_EQ(decoded->SerializeAsString(), encoded);
-  }
+  expect_encodings(encoding_cases());
 }
 
 TEST(WireUsersCommits, ReadingKeepsPresenceAndUnnamedNumbers) {
