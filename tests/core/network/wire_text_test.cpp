@@ -10,6 +10,7 @@
 #include "core/network/wire/model_tree.pb.h"
 #include "core/network/wire/common.pb.h"
 #include "core/network/wire/srs.pb.h"
+#include "core/network/wire/users.pb.h"
 
 namespace qvo::net {
 namespace {
@@ -52,6 +53,16 @@ TEST(WireText, OneofsEnumerationsTextsAndBytes) {
   EXPECT_EQ(debug_text(definition),
             "SrsDefinition { id: 0, name: \"x\", proj_4_param: \"\", code_type: \"\", code_name: \"\", "
             "prefer_authority_definition: false }");
+}
+
+TEST(WireText, PasswordsNeverShow) {
+  wire::CreateUserRequest request;
+  request.set_new_user_name("ada");
+  request.set_initial_password("s3cret");
+  const std::string text = debug_text(request);
+  EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+  EXPECT_NE(text.find("initial_password: <redacted>"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"ada\""), std::string::npos) << text;
 }
 
 TEST(WireText, EnumerationValuesDropTheirEnumerationsName) {
