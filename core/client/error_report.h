@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/geometry/errors.h"
 #include "core/network/status.h"
 
 namespace qvo::client {
@@ -24,6 +25,13 @@ class ErrorReport {
   static ErrorReport from_status(net::Status status) {
     ErrorReport report(status.message);
     report.status_ = std::move(status);
+    return report;
+  }
+
+  // A report whose root is a geometry error; its text is the error's text.
+  static ErrorReport from_geometry_error(geometry::Error error) {
+    ErrorReport report(error.text());
+    report.geometry_error_ = std::move(error);
     return report;
   }
 
@@ -46,10 +54,19 @@ class ErrorReport {
   const std::string& root_message() const { return chain_.back(); }
   // The status at the root, when the failure was a server call's.
   const std::optional<net::Status>& status() const { return status_; }
+  // The geometry error at the root, when the failure was one.
+  const std::optional<geometry::Error>& geometry_error() const { return geometry_error_; }
+
+  // The back trace captured for the failure, in its text form, when the
+  // process's error-report handler took one.
+  const std::optional<std::string>& back_trace() const { return back_trace_; }
+  void set_back_trace(std::string back_trace) { back_trace_ = std::move(back_trace); }
 
  private:
   std::vector<std::string> chain_;
   std::optional<net::Status> status_;
+  std::optional<geometry::Error> geometry_error_;
+  std::optional<std::string> back_trace_;
 };
 
 template <class T>

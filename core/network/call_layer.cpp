@@ -1,5 +1,10 @@
 #include "core/network/call_layer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+
 #include <fmt/format.h>
 #include <grpc/compression.h>
 #include <grpcpp/channel.h>
@@ -10,6 +15,7 @@
 #include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/channel_arguments.h>
 
+#include "core/base/base64.h"
 #include "core/network/wire_check.h"
 
 namespace qvo::net {
@@ -122,10 +128,10 @@ Status status_from_transport(int code, std::string message, std::string details)
 
 namespace {
 
-// One call over a private completion queue. Operations are issued one at a
-// time and waited for at once, so the queue never holds more than one
-// pending event and the caller's thread does all the work.
-class GrpcCall final : public RawCall {
+// One attempt of a call over a private completion queue. Operations are
+// issued one at a time and waited for at once, so the queue never holds more
+// than one pending event and the caller's thread does all the work.
+class GrpcCall {
  public:
   GrpcCall(grpc::GenericStub& stub, std::string_view path, const Metadata& metadata) {
     for (const auto& [key, value] : metadata) context_.AddMetadata(key, value);
@@ -133,8 +139,10 @@ class GrpcCall final : public RawCall {
     stream_->StartCall(tag());
     alive_ = wait();
   }
+  GrpcCall(const GrpcCall&) = delete;
+  GrpcCall& operator=(const GrpcCall&) = delete;
 
-  ~GrpcCall() override {
+  ~GrpcCall() {
     if (!finished_) {
       context_.TryCancel();
       grpc::Status ignored;
@@ -149,8 +157,27 @@ class GrpcCall final : public RawCall {
     }
   }
 
-  std::optional<Bytes> read() override {
+  // Waits for the response headers; false when the call ended without any.
+  bool read_head() {
+    if (head_read_) return head_ok_;
+    head_read_ = true;
+    if (alive_) {
+      stream_->ReadInitialMetadata(tag());
+      head_ok_ = wait();
+    }
+    return head_ok_;
+  }
+
+  Metadata head() const { return to_metadata(context_.GetServerInitialMetadata()); }
+
+  // The next message; nullopt at the end of the response or when the call
+  // failed. A message over the size limit fails the call.
+  std::optional<Bytes> read() {
     if (failure_ || !alive_ || read_done_) return std::nullopt;
+    if (!read_head()) {
+      read_done_ = true;
+      return std::nullopt;
+    }
     Bytes message;
     stream_->Read(&message.buffer(), tag());
     if (!wait()) {
@@ -166,33 +193,32 @@ class GrpcCall final : public RawCall {
     return message;
   }
 
-  bool write(const Bytes& message) override {
+  bool write(const Bytes& message) {
     if (failure_ || !alive_ || writes_done_) return false;
     stream_->Write(message.buffer(), tag());
     alive_ = wait();
     return alive_;
   }
 
-  void write_last(const Bytes& message) {
-    if (!alive_) return;
+  bool write_last(const Bytes& message) {
+    if (failure_ || !alive_ || writes_done_) return false;
+    writes_done_ = true;
     stream_->WriteLast(message.buffer(), grpc::WriteOptions(), tag());
     alive_ = wait();
-    writes_done_ = true;
+    return alive_;
   }
 
-  void writes_done() override {
+  void writes_done() {
     if (failure_ || !alive_ || writes_done_) return;
     writes_done_ = true;
     stream_->WritesDone(tag());
     alive_ = wait();
   }
 
-  void cancel() override {
-    if (!failure_) fail(make_status(StatusCode::Cancelled, "the request stream was abandoned"));
-  }
-
-  Status finish() override {
-    if (finished_) return *final_;
+  // The final status, response headers and trailers merged in; the local
+  // failure if there was one. Idempotent.
+  const Status& finish() {
+    if (final_) return *final_;
     grpc::Status status;
     stream_->Finish(&status, tag());
     wait();
@@ -201,19 +227,19 @@ class GrpcCall final : public RawCall {
       final_ = *failure_;
     } else {
       final_ = status_from_transport(status.error_code(), status.error_message(), status.error_details());
-      final_->metadata = to_metadata(context_.GetServerTrailingMetadata(),
-                                     to_metadata(context_.GetServerInitialMetadata()));
+      final_->metadata =
+          to_metadata(context_.GetServerTrailingMetadata(), to_metadata(context_.GetServerInitialMetadata()));
     }
     return *final_;
   }
 
-  void fail(Status status) override {
+  void fail(Status status) {
     if (failure_) return;
     failure_ = std::move(status);
     context_.TryCancel();
   }
 
-  const std::optional<Status>& failure() const override { return failure_; }
+  const std::optional<Status>& failure() const { return failure_; }
 
  private:
   void* tag() { return this; }
@@ -229,6 +255,8 @@ class GrpcCall final : public RawCall {
   grpc::CompletionQueue queue_;
   std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
   bool alive_ = false;
+  bool head_read_ = false;
+  bool head_ok_ = false;
   bool read_done_ = false;
   bool writes_done_ = false;
   bool finished_ = false;
@@ -240,23 +268,242 @@ class GrpcCall final : public RawCall {
 }  // namespace detail
 
 struct CallLayer::Impl {
-  explicit Impl(std::shared_ptr<grpc::Channel> ch) : channel(std::move(ch)), stub(channel) {}
+  Impl(std::shared_ptr<grpc::Channel> ch, std::optional<QvoApiInterceptor> i)
+      : channel(std::move(ch)), stub(channel), interceptor(std::move(i)) {}
   std::shared_ptr<grpc::Channel> channel;
   grpc::GenericStub stub;
+  std::optional<QvoApiInterceptor> interceptor;
 };
 
-CallLayer::CallLayer(std::shared_ptr<grpc::Channel> channel) : impl_(std::make_unique<Impl>(std::move(channel))) {}
+namespace detail {
+namespace {
+
+constexpr std::string_view kInvalidSession = "Invalid session";
+constexpr std::string_view kBufferTooLarge = "Buffer contains too many items";
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// A failure of the connection itself, as opposed to an answer: the call
+// ended unavailable before any response headers arrived. An answer without
+// grpc-status that a proxy or balancer sent is an answer, not a transport
+// failure.
+bool is_transport_failure(const Status& status, bool head_received) {
+  return status.code == StatusCode::Unavailable && !head_received &&
+         status.message.rfind("grpc-status header missing", 0) != 0;
+}
+
+// Waits until the channel has a connection, or has failed to get one;
+// the replay goes out after this, as the first send would after readiness.
+void await_connection(grpc::Channel& channel) {
+  grpc::experimental::ChannelResetConnectionBackoff(&channel);
+  for (;;) {
+    const grpc_connectivity_state state = channel.GetState(true);
+    if (state == GRPC_CHANNEL_READY || state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
+      return;
+    }
+    channel.WaitForStateChange(state, std::chrono::system_clock::now() + std::chrono::seconds(1));
+  }
+}
+
+// One call of the client: the caller's request with the client headers and
+// authentication, sent once, and once more after a transport error or a
+// rejected session. The request messages are kept for that second send up
+// to kReplayBufferBytes; a longer request cannot be replayed and its replay
+// fails with ResourceExhausted.
+class InterceptedCall final : public RawCall {
+ public:
+  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata,
+                  std::optional<Bytes> request)
+      : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()) {
+    if (request) keep(*request);
+    attempt_ = start_attempt();
+    if (request) {
+      attempt_->write_last(*request);
+      settle_head();
+    }
+  }
+
+  std::optional<Bytes> read() override {
+    for (;;) {
+      if (failure_) return std::nullopt;
+      if (auto message = attempt_->read()) {
+        answered_ = true;
+        return message;
+      }
+      if (answered_ || replayed_ || !rejected_session(attempt_->finish())) return std::nullopt;
+      replay();
+    }
+  }
+
+  bool write(const Bytes& message) override {
+    if (failure_) return false;
+    keep(message);
+    if (attempt_->write(message)) return true;
+    // The call ended under the upload: replay it if the connection broke.
+    const Status& status = attempt_->finish();
+    if (replayed_ || !is_transport_failure(status, false)) return false;
+    replay();
+    return !failure_ && !attempt_->failure();
+  }
+
+  void writes_done() override {
+    if (failure_) return;
+    finished_writing_ = true;
+    attempt_->writes_done();
+    settle_head();
+  }
+
+  void cancel() override {
+    if (!failure_) fail(make_status(StatusCode::Cancelled, "the request stream was abandoned"));
+  }
+
+  Status finish() override {
+    if (failure_) {
+      attempt_->finish();
+      return *failure_;
+    }
+    Status status = attempt_->finish();
+    status.transport = is_transport_failure(status, head_received_);
+    return status;
+  }
+
+  void fail(Status status) override {
+    if (failure_) return;
+    failure_ = std::move(status);
+    attempt_->fail(*failure_);
+  }
+
+  const std::optional<Status>& failure() const override { return failure_; }
+
+ private:
+  std::unique_ptr<GrpcCall> start_attempt() {
+    Metadata headers;
+    const auto& interceptor = layer_.interceptor;
+    if (interceptor) {
+      if (interceptor->trace_headers) headers = interceptor->trace_headers();
+      for (const auto& entry : metadata_) {
+        if (same_name(entry.first, "qvo-client") || same_name(entry.first, "qvo-client-version") ||
+            same_name(entry.first, "authorization")) {
+          continue;
+        }
+        headers.push_back(entry);
+      }
+      headers.emplace_back("qvo-client", interceptor->client_name);
+      headers.emplace_back("qvo-client-version", interceptor->client_version);
+      headers.emplace_back("authorization", authorization(*interceptor));
+    } else {
+      headers = metadata_;
+    }
+    return std::make_unique<GrpcCall>(layer_.stub, path_, headers);
+  }
+
+  static std::string authorization(const QvoApiInterceptor& interceptor) {
+    std::shared_lock lock(interceptor.session->mutex);
+    if (interceptor.session->id) return "Session " + *interceptor.session->id;
+    return "Basic " + base64_encode(interceptor.user_name + ":" + interceptor.password);
+  }
+
+  void keep(const Bytes& message) {
+    if (kept_bytes_ > kReplayBufferBytes) return;
+    kept_bytes_ += message.size() + 5;  // the gRPC frame's prefix travels too
+    if (kept_bytes_ > kReplayBufferBytes) {
+      kept_.clear();
+      return;
+    }
+    kept_.push_back(message);
+  }
+
+  // Reads the response head once the request has gone out: a transport
+  // failure before it leads to the replay; a head after the first send may
+  // bring a new session identifier.
+  void settle_head() {
+    head_received_ = attempt_->read_head();
+    if (!head_received_) {
+      if (!replayed_ && layer_.interceptor && is_transport_failure(attempt_->finish(), false)) {
+        replay();
+        if (!failure_ && single_request_) head_received_ = attempt_->read_head();
+        if (!failure_ && !single_request_ && finished_writing_) head_received_ = attempt_->read_head();
+      }
+      return;
+    }
+    if (replayed_ || !layer_.interceptor) return;
+    const Metadata head = attempt_->head();
+    for (const auto& [key, value] : head) {
+      if (!same_name(key, "session_id")) continue;
+      auto& slot = *layer_.interceptor->session;
+      std::unique_lock lock(slot.mutex);
+      const bool valid = std::all_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u == '\t' || (u >= 32 && u <= 126);
+      });
+      slot.id = valid ? std::optional<std::string>(value) : std::nullopt;
+      break;
+    }
+  }
+
+  bool rejected_session(const Status& status) const {
+    return layer_.interceptor && status.code == StatusCode::Unauthenticated && status.message == kInvalidSession;
+  }
+
+  // The one replay: the session is forgotten, the request goes again with
+  // user name and password, and whatever comes back is the answer.
+  void replay() {
+    replayed_ = true;
+    {
+      auto& slot = *layer_.interceptor->session;
+      std::unique_lock lock(slot.mutex);
+      slot.id.reset();
+    }
+    if (kept_bytes_ > kReplayBufferBytes) {
+      failure_ = make_status(StatusCode::ResourceExhausted, std::string(kBufferTooLarge));
+      return;
+    }
+    await_connection(*layer_.channel);
+    attempt_ = start_attempt();
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      const bool ok = single_request_ ? attempt_->write_last(kept_[i]) : attempt_->write(kept_[i]);
+      if (!ok) break;
+    }
+    if (!single_request_ && finished_writing_) attempt_->writes_done();
+  }
+
+  CallLayer::Impl& layer_;
+  std::string path_;
+  Metadata metadata_;
+  bool single_request_;
+  std::unique_ptr<GrpcCall> attempt_;
+  std::vector<Bytes> kept_;
+  std::size_t kept_bytes_ = 0;
+  bool replayed_ = false;
+  bool answered_ = false;
+  bool head_received_ = false;
+  bool finished_writing_ = false;
+  std::optional<Status> failure_;
+};
+
+}  // namespace
+}  // namespace detail
+
+CallLayer::CallLayer(std::shared_ptr<grpc::Channel> channel, std::optional<QvoApiInterceptor> interceptor)
+    : impl_(std::make_unique<Impl>(std::move(channel), std::move(interceptor))) {}
 CallLayer::~CallLayer() = default;
+
+const std::shared_ptr<grpc::Channel>& CallLayer::channel() const { return impl_->channel; }
+const std::optional<QvoApiInterceptor>& CallLayer::interceptor() const { return impl_->interceptor; }
 
 std::unique_ptr<detail::RawCall> CallLayer::start_server_streaming(std::string_view path, detail::Bytes request,
                                                                    const Metadata& metadata) {
-  auto call = std::make_unique<detail::GrpcCall>(impl_->stub, path, metadata);
-  call->write_last(request);
-  return call;
+  return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::move(request));
 }
 
 std::unique_ptr<detail::RawCall> CallLayer::start_client_streaming(std::string_view path, const Metadata& metadata) {
-  return std::make_unique<detail::GrpcCall>(impl_->stub, path, metadata);
+  return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::nullopt);
 }
 
 }  // namespace qvo::net

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,31 @@ struct Response {
   T message;
   Metadata metadata;  // response headers merged with trailers
 };
+
+// The session identifier a server hands out, shared by every copy of one
+// client's request layer; never shared between clients.
+struct SessionSlot {
+  std::shared_mutex mutex;
+  std::optional<std::string> id;
+};
+
+// What the request layer adds to every request of one client: the client
+// headers and its authentication ("Basic" with user name and password until
+// the server returns a session, then "Session"), and the one replay of a
+// request after a transport error or a rejected session.
+struct QvoApiInterceptor {
+  std::string user_name;
+  std::string password;
+  std::shared_ptr<SessionSlot> session = std::make_shared<SessionSlot>();
+  std::string client_version;
+  std::string client_name;
+  // Headers carrying the trace context of the current span, if any.
+  std::function<Metadata()> trace_headers;
+};
+
+// Request bodies kept for a replay: up to this many bytes (gRPC framing
+// included); a longer body cannot be replayed.
+inline constexpr std::size_t kReplayBufferBytes = 5'000'000;
 
 // Channel arguments every channel of the client needs: no receive limit of
 // gRPC's own (the layer checks sizes with its own text), no gRPC retries
@@ -127,7 +154,8 @@ class ClientStream {
 
 class CallLayer {
  public:
-  explicit CallLayer(std::shared_ptr<grpc::Channel> channel);
+  // Without an interceptor requests carry only the caller's metadata.
+  explicit CallLayer(std::shared_ptr<grpc::Channel> channel, std::optional<QvoApiInterceptor> interceptor = {});
   ~CallLayer();
   CallLayer(const CallLayer&) = delete;
   CallLayer& operator=(const CallLayer&) = delete;
@@ -157,8 +185,12 @@ class CallLayer {
   std::unique_ptr<detail::RawCall> start_client_streaming(std::string_view path,
                                                           const Metadata& metadata);
 
- private:
+  const std::shared_ptr<grpc::Channel>& channel() const;
+  const std::optional<QvoApiInterceptor>& interceptor() const;
+
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -51,7 +51,7 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   Result<SemanticVersion, std::string> version() {
-    if (text_.empty()) return unexpected(std::string("empty string, expected a semantic version"));
+    if (text_.empty()) return unexpected(std::string("empty string, expected a semver version"));
     SemanticVersion v;
     if (auto error = number("major", v.major)) return unexpected(std::move(*error));
     if (auto error = dot("major", "minor")) return unexpected(std::move(*error));

@@ -46,6 +46,9 @@ struct Status {
   // Raw "grpc-status-details-bin": the server puts its error record here.
   std::string details;
   Metadata metadata;
+  // The connection itself failed (no answer came): reported as a transport
+  // error rather than as the server's refusal.
+  bool transport = false;
 
   bool ok() const { return code == StatusCode::Ok; }
 };

@@ -37,7 +37,7 @@ TEST(ServerVersion, AcceptsExactlyTheCaretRange) {
       {"4.0.0", refused("4.0.0")},
       {"3.18.0-beta.1", refused("3.18.0-beta.1")},
       {"3.17.0-rc.1+b", refused("3.17.0-rc.1+b")},
-      {"", "empty string, expected a semantic version"},
+      {"", "empty string, expected a semver version"},
       {"3.17", "unexpected end of input while parsing patch version number"},
       {"3.17.", "unexpected end of input while parsing patch version number"},
       {"v3.17.0", "unexpected character 'v' while parsing major version number"},
