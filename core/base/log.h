@@ -265,8 +265,8 @@ class Logger {
 bool install_default(std::shared_ptr<Logger> logger);
 
 // Puts `logger` in place for the life of the object and then restores what
-// was there; for tests and tools. Not for use while another thread logs
-// through the spans of the replaced logger's filter decisions.
+// was there. Process-wide, seen by every thread at once: for tests and
+// tools, never for library code.
 class ScopedLogger {
  public:
   explicit ScopedLogger(std::shared_ptr<Logger> logger);

@@ -7,7 +7,6 @@
 #include <grpc/grpc.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/create_channel.h>
-#include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/channel_arguments.h>
 
@@ -39,9 +38,6 @@ struct OpenSslDeleter {
 using BioPtr = std::unique_ptr<BIO, OpenSslDeleter<BIO, BIO_free_all>>;
 using CertPtr = std::unique_ptr<X509, OpenSslDeleter<X509, X509_free>>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, OpenSslDeleter<EVP_PKEY, EVP_PKEY_free>>;
-
-void free_openssl(void* p) { OPENSSL_free(p); }
-using OpenSslText = std::unique_ptr<char, OpenSslDeleter<void, free_openssl>>;
 
 // The whole file; on failure the system's error number.
 Result<std::string, int> read_file(const std::string& path) {
@@ -150,27 +146,16 @@ bool is_header_value(std::string_view value) {
 }
 
 // gRPC does not say why a connection attempt failed, except in the status
-// of a call that fails on it. A call without wait-for-ready fails at once
-// on a channel in transient failure, so its status carries the reason
-// without anything being sent; it has no message and no metadata.
+// of a call that fails on it. A call that does not wait for the channel to
+// be ready fails at once on a channel in transient failure, so its status
+// carries the reason without anything being sent; it has no message and no
+// metadata.
 std::string probe_failure(const std::shared_ptr<grpc::Channel>& channel) {
-  grpc::GenericStub stub(channel);
-  grpc::ClientContext context;
-  context.set_wait_for_ready(false);
-  grpc::CompletionQueue queue;
-  const grpc::ByteBuffer request;
-  grpc::ByteBuffer response;
-  grpc::Status status;
-  auto call = stub.PrepareUnaryCall(&context, "/qvo.client.Connection/Probe", request, &queue);
-  call->StartCall();
-  call->Finish(&response, &status, nullptr);
-  void* tag = nullptr;
-  bool ok = false;
-  queue.Next(&tag, &ok);
-  queue.Shutdown();
-  while (queue.Next(&tag, &ok)) {
+  net::CallLayer calls(channel);
+  auto call = calls.start_server_streaming("/qvo.client.Connection/Probe", net::detail::Bytes(), {});
+  while (call->read()) {
   }
-  return status.error_message();
+  return call->finish().message;
 }
 
 // The reason in gRPC's text ("failed to connect to all addresses; last
@@ -252,37 +237,55 @@ Outcome<std::string> read_cert(const std::string& path) {
 namespace detail {
 
 Outcome<RootCertificates> root_certificates(std::string_view pem_text) {
-  if (pem_text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    return unexpected(ErrorReport("Error parsing TLS certificate."));
-  }
-  BioPtr in(BIO_new_mem_buf(pem_text.data(), static_cast<int>(pem_text.size())));
-  if (!in) throw std::bad_alloc();
+  const auto unreadable = [] { return unexpected(ErrorReport("Error parsing TLS certificate.")); };
+  const auto trimmed_end = [](std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    return line;
+  };
   RootCertificates roots;
-  ERR_clear_error();
-  for (;;) {
-    char* name = nullptr;
-    char* header = nullptr;
-    unsigned char* data = nullptr;
-    long length = 0;
-    if (PEM_read_bio(in.get(), &name, &header, &data, &length) != 1) {
-      // The end of the text reads as "no start line"; anything else is a
-      // block that could not be decoded.
-      const unsigned long error = ERR_peek_last_error();
-      ERR_clear_error();
-      if (ERR_GET_LIB(error) == ERR_LIB_PEM && ERR_GET_REASON(error) == PEM_R_NO_START_LINE) break;
-      return unexpected(ErrorReport("Error parsing TLS certificate."));
+  std::optional<std::string> label;  // inside a block
+  std::string end_line;
+  std::string base64;
+  while (!pem_text.empty()) {
+    const auto line_end = pem_text.find('\n');
+    const std::string_view line = pem_text.substr(0, line_end == std::string_view::npos ? pem_text.size() : line_end + 1);
+    pem_text.remove_prefix(line.size());
+
+    constexpr std::string_view kBegin = "-----BEGIN ";
+    if (line.substr(0, kBegin.size()) == kBegin) {
+      // A begin line inside a block starts the block anew; what was read
+      // of the base64 stays.
+      const std::string_view head = trimmed_end(line);
+      const auto label_end = head.find_last_not_of('-');
+      if (label_end == std::string_view::npos || head.size() - label_end - 1 != 5 || label_end + 1 < kBegin.size()) {
+        return unreadable();
+      }
+      label = std::string(head.substr(kBegin.size(), label_end + 1 - kBegin.size()));
+      end_line = "-----END " + *label + "-----";
+      continue;
     }
-    const OpenSslText owned_name(name);
-    const OpenSslText owned_header(header);
-    const OpenSslText owned_data(reinterpret_cast<char*>(data));
-    if (std::string_view(name) != "CERTIFICATE") continue;
-    const unsigned char* cursor = data;
-    CertPtr cert(d2i_X509(nullptr, &cursor, length));
-    ERR_clear_error();
-    if (!cert || cursor != data + length) continue;
-    roots.pem += to_pem(cert.get());
-    ++roots.count;
+    if (!label) continue;
+    if (line.substr(0, end_line.size()) == end_line) {
+      auto der = base64_decode(base64);
+      if (!der) return unreadable();
+      base64.clear();
+      const bool certificate = *label == "CERTIFICATE";
+      label.reset();
+      if (!certificate) continue;
+      // A certificate that does not parse is skipped, not an error.
+      const auto* cursor = reinterpret_cast<const unsigned char*>(der->data());
+      const auto* end = cursor + der->size();
+      if (der->size() > static_cast<std::size_t>(std::numeric_limits<long>::max())) continue;
+      CertPtr cert(d2i_X509(nullptr, &cursor, static_cast<long>(der->size())));
+      ERR_clear_error();
+      if (!cert || cursor != end) continue;
+      roots.pem += to_pem(cert.get());
+      ++roots.count;
+      continue;
+    }
+    base64 += trimmed_end(line);
   }
+  if (label) return unreadable();  // a block without its end line
   return roots;
 }
 

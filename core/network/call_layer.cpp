@@ -16,6 +16,7 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include "core/base/base64.h"
+#include "core/base/log.h"
 #include "core/network/wire_check.h"
 
 namespace qvo::net {
@@ -278,6 +279,7 @@ struct CallLayer::Impl {
 namespace detail {
 namespace {
 
+constexpr std::string_view kTarget = "qvo3_api::interceptor";
 constexpr std::string_view kInvalidSession = "Invalid session";
 constexpr std::string_view kBufferTooLarge = "Buffer contains too many items";
 
@@ -290,12 +292,11 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // A failure of the connection itself, as opposed to an answer: the call
-// ended unavailable before any response headers arrived. An answer without
-// grpc-status that a proxy or balancer sent is an answer, not a transport
-// failure.
-bool is_transport_failure(const Status& status, bool head_received) {
-  return status.code == StatusCode::Unavailable && !head_received &&
-         status.message.rfind("grpc-status header missing", 0) != 0;
+// ended unavailable without any message. The server never answers with
+// Unavailable itself; an answer without grpc-status that a proxy or balancer
+// sent is an answer, not a transport failure.
+bool is_transport_failure(const Status& status) {
+  return status.code == StatusCode::Unavailable && status.message.rfind("grpc-status header missing", 0) != 0;
 }
 
 // Waits until the channel has a connection, or has failed to get one;
@@ -336,7 +337,7 @@ class InterceptedCall final : public RawCall {
         answered_ = true;
         return message;
       }
-      if (answered_ || replayed_ || !rejected_session(attempt_->finish())) return std::nullopt;
+      if (answered_ || replayed_ || !worth_replay(attempt_->finish())) return std::nullopt;
       replay();
     }
   }
@@ -346,8 +347,7 @@ class InterceptedCall final : public RawCall {
     keep(message);
     if (attempt_->write(message)) return true;
     // The call ended under the upload: replay it if the connection broke.
-    const Status& status = attempt_->finish();
-    if (replayed_ || !is_transport_failure(status, false)) return false;
+    if (replayed_ || !worth_replay(attempt_->finish())) return false;
     replay();
     return !failure_ && !attempt_->failure();
   }
@@ -369,7 +369,7 @@ class InterceptedCall final : public RawCall {
       return *failure_;
     }
     Status status = attempt_->finish();
-    status.transport = is_transport_failure(status, head_received_);
+    status.transport = !answered_ && is_transport_failure(status);
     return status;
   }
 
@@ -386,13 +386,15 @@ class InterceptedCall final : public RawCall {
     Metadata headers;
     const auto& interceptor = layer_.interceptor;
     if (interceptor) {
-      if (interceptor->trace_headers) headers = interceptor->trace_headers();
       for (const auto& entry : metadata_) {
         if (same_name(entry.first, "qvo-client") || same_name(entry.first, "qvo-client-version") ||
             same_name(entry.first, "authorization")) {
           continue;
         }
         headers.push_back(entry);
+      }
+      for (auto& trace : log::trace_headers()) {
+        if (!find_metadata(headers, trace.first)) headers.push_back(std::move(trace));
       }
       headers.emplace_back("qvo-client", interceptor->client_name);
       headers.emplace_back("qvo-client-version", interceptor->client_version);
@@ -405,7 +407,11 @@ class InterceptedCall final : public RawCall {
 
   static std::string authorization(const QvoApiInterceptor& interceptor) {
     std::shared_lock lock(interceptor.session->mutex);
-    if (interceptor.session->id) return "Session " + *interceptor.session->id;
+    if (interceptor.session->id) {
+      QVO_DEBUG(kTarget, "Use a session id for authentication");
+      return "Session " + *interceptor.session->id;
+    }
+    QVO_DEBUG(kTarget, "Use user/password for authentication");
     return "Basic " + base64_encode(interceptor.user_name + ":" + interceptor.password);
   }
 
@@ -419,22 +425,11 @@ class InterceptedCall final : public RawCall {
     kept_.push_back(message);
   }
 
-  // Reads the response head once the request has gone out: a transport
-  // failure before it leads to the replay; a head after the first send may
-  // bring a new session identifier.
+  // Reads the response head once the request has gone out: a head after the
+  // first send may bring a new session identifier (a replay's never does).
   void settle_head() {
-    head_received_ = attempt_->read_head();
-    if (!head_received_) {
-      if (!replayed_ && layer_.interceptor && is_transport_failure(attempt_->finish(), false)) {
-        replay();
-        if (!failure_ && single_request_) head_received_ = attempt_->read_head();
-        if (!failure_ && !single_request_ && finished_writing_) head_received_ = attempt_->read_head();
-      }
-      return;
-    }
-    if (replayed_ || !layer_.interceptor) return;
-    const Metadata head = attempt_->head();
-    for (const auto& [key, value] : head) {
+    if (!attempt_->read_head() || replayed_ || !layer_.interceptor) return;
+    for (const auto& [key, value] : attempt_->head()) {
       if (!same_name(key, "session_id")) continue;
       auto& slot = *layer_.interceptor->session;
       std::unique_lock lock(slot.mutex);
@@ -442,13 +437,26 @@ class InterceptedCall final : public RawCall {
         const auto u = static_cast<unsigned char>(c);
         return u == '\t' || (u >= 32 && u <= 126);
       });
+      QVO_DEBUG(kTarget, "Got a session_id");
       slot.id = valid ? std::optional<std::string>(value) : std::nullopt;
       break;
     }
   }
 
-  bool rejected_session(const Status& status) const {
-    return layer_.interceptor && status.code == StatusCode::Unauthenticated && status.message == kInvalidSession;
+  // A call that ended without any message: a broken connection, or a
+  // status in the response headers. A transport failure or a rejected
+  // session is worth the one replay.
+  bool worth_replay(const Status& status) const {
+    if (!layer_.interceptor || status.ok()) return false;
+    if (is_transport_failure(status)) {
+      QVO_INFO(kTarget, "Transport error, retry request", log::field("error", status.message));
+      return true;
+    }
+    QVO_INFO(kTarget, "got an error?", log::field("status", status_code_name(status.code)),
+             log::field("message", status.message));
+    if (status.code != StatusCode::Unauthenticated || status.message != kInvalidSession) return false;
+    QVO_INFO(kTarget, "Retry request due do invalid session");
+    return true;
   }
 
   // The one replay: the session is forgotten, the request goes again with
@@ -461,6 +469,7 @@ class InterceptedCall final : public RawCall {
       slot.id.reset();
     }
     if (kept_bytes_ > kReplayBufferBytes) {
+      QVO_TRACE(kTarget, "Cannot replay buffered body, maximum buffer length reached");
       failure_ = make_status(StatusCode::ResourceExhausted, std::string(kBufferTooLarge));
       return;
     }
@@ -471,6 +480,7 @@ class InterceptedCall final : public RawCall {
       if (!ok) break;
     }
     if (!single_request_ && finished_writing_) attempt_->writes_done();
+    attempt_->read_head();
   }
 
   CallLayer::Impl& layer_;
@@ -482,7 +492,6 @@ class InterceptedCall final : public RawCall {
   std::size_t kept_bytes_ = 0;
   bool replayed_ = false;
   bool answered_ = false;
-  bool head_received_ = false;
   bool finished_writing_ = false;
   std::optional<Status> failure_;
 };

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -57,8 +56,6 @@ struct QvoApiInterceptor {
   std::shared_ptr<SessionSlot> session = std::make_shared<SessionSlot>();
   std::string client_version;
   std::string client_name;
-  // Headers carrying the trace context of the current span, if any.
-  std::function<Metadata()> trace_headers;
 };
 
 // Request bodies kept for a replay: up to this many bytes (gRPC framing

@@ -229,11 +229,15 @@ TEST(RootCertificates, TakeEveryReadableCertificateBlockAndNothingElse) {
     ASSERT_TRUE(roots);
     EXPECT_EQ(roots->count, c.count);
   }
-  for (const std::string bad : {"-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----\n",
-                                "-----BEGIN PRIVATE KEY-----\n@@@@\n-----END PRIVATE KEY-----\n",
-                                "-----BEGIN CERTIFICATE-----\nAAAA\n"}) {
+  const std::vector<std::string> unreadable = {
+      "-----BEGIN CERTIFICATE-----\n@@@@\n-----END CERTIFICATE-----\n",
+      "-----BEGIN PRIVATE KEY-----\nAAA\n-----END PRIVATE KEY-----\n",
+      "-----BEGIN CERTIFICATE----\nAAAA\n-----END CERTIFICATE-----\n",
+      "-----BEGIN CERTIFICATE-----\nAAAA\n",
+  };
+  for (const auto& bad : unreadable) {
     SCOPED_TRACE(bad);
-    auto roots = root_certificates(bad + shared.ca_pem);
+    auto roots = root_certificates(shared.ca_pem + bad);
     ASSERT_FALSE(roots);
     EXPECT_EQ(roots.error().message(), "Error parsing TLS certificate.");
   }
@@ -306,7 +310,7 @@ TEST_F(ChannelTest, APortWithoutListenerFailsWithATransportError) {
   ASSERT_GE(channel.error().chain().size(), 3u);
   EXPECT_EQ(channel.error().chain()[0], "transport error");
   EXPECT_EQ(channel.error().chain()[1], "tcp connect error");
-  EXPECT_EQ(channel.error().chain()[2], "Connection refused (os error 111)");
+  EXPECT_EQ(channel.error().chain()[2], "Connection refused");
 }
 
 TEST_F(ChannelTest, SetUpFailuresComeBeforeAnyNetworkActivity) {

@@ -177,7 +177,7 @@ TEST(ProxyTunnel, Socks5SendsIpv6AddressesAsAddresses) {
   EXPECT_EQ(opened.error().message(), "SOCKS error: connection refused");
   ASSERT_EQ(proxy_server->handshakes().size(), 1u);
   EXPECT_EQ(proxy_server->handshakes()[0],
-            "\x05\x01\x00"s + "\x05\x01\x00\x04" + std::string(15, '\0') + "\x01" + port_bytes(closed.port()));
+            "\x05\x01\x00"s + "\x05\x01\x00\x04"s + std::string(15, '\0') + "\x01" + port_bytes(closed.port()));
 }
 
 TEST(ProxyTunnel, HttpAnswersGiveTheTunnelErrors) {

@@ -1,0 +1,89 @@
+// Connecting end to end over TLS, and the one replay after a transport
+// error, with a relay that can break the connection.
+#include "core/client/connect.h"
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include "core/client/qvo_client.h"
+#include "tests/standin/fault_relay.h"
+#include "tests/standin/standin_server.h"
+
+namespace qvo::client {
+namespace {
+
+using test::StandinServer;
+using Reply = StandinServer::Reply;
+
+Reply version_answer() {
+  wire::GetVersionResponse r;
+  r.set_semver("3.17.2");
+  Reply reply = Reply::message(StandinServer::bytes(r));
+  reply.initial_metadata = {{"session_id", "s1"}};
+  return reply;
+}
+
+ConnectArguments arguments_for(std::uint16_t port) {
+  ConnectArguments a;
+  a.host = "127.0.0.1";
+  a.port = port;
+  a.user_name = "ada";
+  a.password = "pw";
+  a.ca_path = test::Pki::shared().ca_file.string();
+  a.setup_logging = false;
+  return a;
+}
+
+TEST(Connect, FullClientConnectsAndHandsOverAnOwnedRuntime) {
+  auto server = StandinServer::start();
+  server->script("/QvoNetworkApi/get_version", version_answer());
+  auto client = connect_owned<QvoClient>(arguments_for(static_cast<std::uint16_t>(server->port())));
+  ASSERT_TRUE(client) << client.error().message();
+  EXPECT_EQ(client->runtime()->kind(), Handle::Kind::Owned);
+  const auto requests = server->wait_for_requests(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/QvoNetworkApi/get_version");
+}
+
+TEST(Connect, NoListenerIsATransportError) {
+  auto server = StandinServer::start();
+  const auto port = static_cast<std::uint16_t>(server->port());
+  server.reset();
+  auto client = connect_owned<QvoStableClient>(arguments_for(port));
+  ASSERT_FALSE(client);
+  EXPECT_EQ(client.error().message(), "transport error");
+}
+
+TEST(Connect, TransportErrorIsReplayedOnce) {
+  auto server = StandinServer::start();
+  test::FaultRelay relay(static_cast<std::uint16_t>(server->port()));
+  server->script("/QvoNetworkApi/get_version", version_answer());
+  auto client = connect_owned<QvoClient>(arguments_for(relay.port()));
+  ASSERT_TRUE(client) << client.error().message();
+
+  // The first send of the next request breaks the connection under it.
+  std::atomic<int> calls{0};
+  server->handle("/QvoNetworkApi/get_build_info", [&](const StandinServer::RecordedRequest&) {
+    if (calls++ == 0) {
+      relay.cut();
+      return Reply::error(net::make_status(net::StatusCode::Internal, "never seen"));
+    }
+    wire::GetBuildInfoResponse build;
+    build.set_version("3.17.2");
+    return Reply::message(StandinServer::bytes(build));
+  });
+  auto info = (*client).runtime()->block_on([&] { return client->get_buildinfo2(); });
+  ASSERT_TRUE(info) << info.error().message();
+
+  const auto requests = server->wait_for_requests(3);
+  ASSERT_EQ(requests.size(), 3u);
+  auto authorization = [](const StandinServer::RecordedRequest& r) { return *net::find_metadata(r.headers, "authorization"); };
+  EXPECT_EQ(authorization(requests[1]), "Session s1");
+  // The replay goes with user name and password, and the same request.
+  EXPECT_EQ(authorization(requests[2]).rfind("Basic ", 0), 0u);
+  EXPECT_EQ(requests[2].messages, requests[1].messages);
+}
+
+}  // namespace
+}  // namespace qvo::client
