@@ -1,7 +1,6 @@
 #include "core/client/channel.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <grpc/grpc.h>
@@ -134,15 +133,6 @@ Outcome<detail::RootCertificates> native_roots() {
   auto roots = detail::root_certificates(*text);
   if (!roots || roots->count == 0) return unexpected(ErrorReport("no native certs found"));
   return roots;
-}
-
-// A byte the HTTP header value cannot carry.
-bool is_header_value(std::string_view value) {
-  for (char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) return false;
-  }
-  return true;
 }
 
 // gRPC does not say why a connection attempt failed, except in the status
@@ -327,9 +317,6 @@ Outcome<std::shared_ptr<grpc::Channel>> connect_with(ProxyConfig proxy_config, c
     const Proxy& chosen = **proxy;
     // describe_for_log masks passwords and header values.
     QVO_DEBUG(kLogTarget, "Use a proxy", log::field("proxy", log::shown(describe_for_log(chosen))));
-    if (chosen.kind == Proxy::Kind::Tunnel && chosen.tunnel_auth && !is_header_value(*chosen.tunnel_auth)) {
-      return unexpected(ErrorReport("failed to parse header value"));
-    }
     auto started = ProxyForwarder::start(chosen, host, port, std::move(opener));
     if (!started) return unexpected(std::move(started).error());
     forwarder = std::move(*started);

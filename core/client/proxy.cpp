@@ -440,7 +440,10 @@ Outcome<ProxyAddress> proxy_address(const Proxy& proxy) {
   }
   ProxyAddress address;
   address.host = std::string(unbracketed_host(uri->host));
-  address.port = uri->port.value_or(uri->scheme == "https" ? 443 : 80);
+  // Without a port: the scheme's own, and SOCKS's 1080 for SOCKS URLs, as
+  // users of such URLs expect.
+  const bool socks = uri->scheme.rfind("socks", 0) == 0;
+  address.port = uri->port.value_or(socks ? 1080 : uri->scheme == "https" ? 443 : 80);
   return address;
 }
 

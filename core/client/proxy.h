@@ -53,7 +53,9 @@ struct ProxyConfig {
 };
 
 // Resolves the configuration against the server's end point URL
-// ("https://host:port"): nullopt for a direct connection.
+// ("https://host:port"): nullopt for a direct connection. Never fails: an
+// unusable setting or a URL that does not parse means a direct connection.
+// Reads the process's environment anew on every call.
 Outcome<std::optional<Proxy>> into_proxy(const ProxyConfig& config, const std::string& endpoint_url);
 
 // Opens a tunnel to host:port through `proxy` on the connected socket `fd`

@@ -14,17 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "core/client/uri.h"
 
 namespace qvo::client {
 namespace {
-
-std::uint16_t default_port(const std::string& scheme, Proxy::Kind kind) {
-  if (scheme == "http") return 80;
-  if (scheme == "https") return 443;
-  if (scheme.rfind("socks", 0) == 0) return 1080;
-  return kind == Proxy::Kind::Tunnel ? 80 : 1080;
-}
 
 void set_blocking(int fd, bool blocking) {
   const int flags = ::fcntl(fd, F_GETFL);
@@ -144,13 +136,11 @@ ProxyForwarder::ProxyForwarder(Proxy proxy, std::string host, std::uint16_t port
 
 Outcome<std::shared_ptr<ProxyForwarder>> ProxyForwarder::start(Proxy proxy, std::string host, std::uint16_t port,
                                                                TunnelOpener opener) {
-  auto uri = parse_uri(proxy.url);
-  if (!uri) return unexpected(ErrorReport(std::move(uri).error()));
-  if (uri->host.empty()) return unexpected(ErrorReport("invalid URL, host is missing"));
-  const std::uint16_t proxy_port = uri->port.value_or(default_port(uri->scheme, proxy.kind));
+  auto target = proxy_address(proxy);
+  if (!target) return unexpected(std::move(target).error());
   std::shared_ptr<ProxyForwarder> forwarder(new ProxyForwarder(std::move(proxy), std::move(host), port,
-                                                               std::move(opener),
-                                                               std::string(unbracketed_host(uri->host)), proxy_port));
+                                                               std::move(opener), std::move(target->host),
+                                                               target->port));
   const auto local_failure = [](int error) {
     return unexpected(ErrorReport(detail::os_error_text(error)).context("could not open the local proxy socket"));
   };
@@ -291,12 +281,7 @@ void ProxyForwarder::close_connection(Connection& connection) {
 }
 
 Outcome<int> ProxyForwarder::connect_to_proxy() {
-  const auto failure = [this](ErrorReport cause) {
-    if (proxy_.kind == Proxy::Kind::Tunnel) {
-      return unexpected(std::move(cause).context("tunnel error: failed to create underlying connection"));
-    }
-    return unexpected(std::move(cause));
-  };
+  const auto failure = [this](ErrorReport cause) { return unexpected(proxy_connection_failed(proxy_, std::move(cause))); };
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

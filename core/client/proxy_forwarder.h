@@ -6,9 +6,9 @@
 // tunnel to the server and then copies bytes both ways. TLS still runs end
 // to end between gRPC and the server; the forwarder sees only its bytes.
 //
-// The forwarder's threads (one accepting, one per relayed connection) are
-// the only threads of the client core outside gRPC's own; they live exactly
-// as long as the forwarder, which lives as long as its channel.
+// The forwarder's threads (one accepting, one per relayed connection) exist
+// only while a proxied channel exists: they live exactly as long as the
+// forwarder, which lives as long as its channel.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +32,9 @@ class ProxyForwarder {
   using TunnelOpener =
       std::function<Outcome<Ok>(int fd, const Proxy& proxy, const std::string& host, std::uint16_t port)>;
 
-  // Listens on an ephemeral port of 127.0.0.1. Fails, before any network
-  // activity, when the proxy's URL cannot be read (the URI reader's text)
-  // or names no host, or when no local socket can be made. A URL without a
-  // port gets the port of its scheme: 80 for "http", 443 for "https", 1080
-  // for the SOCKS schemes, and without a scheme that of the proxy's kind.
+  // Listens on an ephemeral port of 127.0.0.1. Fails before any network
+  // activity when proxy_address() refuses the proxy, or when no local
+  // socket can be made.
   static Outcome<std::shared_ptr<ProxyForwarder>> start(Proxy proxy, std::string host, std::uint16_t port,
                                                         TunnelOpener opener);
 

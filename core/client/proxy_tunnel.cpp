@@ -151,7 +151,6 @@ Outcome<Ok> socks4(int fd, std::string_view host, std::uint16_t port) {
   if (host.empty()) return socks_error("missing destination host");
   if (is_ipv6(host)) return socks_error("IPV6 is not supported");
   if (host.size() > kMaxSocksHost) return socks_error("host address is more than 255 characters");
-  if (host.find('\0') != std::string_view::npos) return socks_error("failed serialize request");
   // Version 4, CONNECT, port, address, empty user id; a name goes after the
   // user id with the address 0.0.0.1 (the 4a form): the proxy resolves it.
   std::string request = {4, 1};
@@ -291,6 +290,12 @@ Outcome<Ok> socks5(int fd, const Proxy& proxy, std::string_view host, std::uint1
 }  // namespace
 
 Outcome<Ok> open_tunnel(int fd, const Proxy& proxy, const std::string& host, std::uint16_t port) {
+  // A host from a parsed URL never holds these; one that does must not
+  // reach a request line.
+  for (char c : host) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7f) return unexpected(ErrorReport("invalid uri character"));
+  }
   const std::string_view bare_host = unbracketed_host(host);
   switch (proxy.kind) {
     case Proxy::Kind::Tunnel:

@@ -12,12 +12,17 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace qvo::test {
 namespace {
 
-using Route = std::pair<StandinServer::Handler, std::optional<std::size_t>>;
+struct Route {
+  StandinServer::Handler handler;
+  std::optional<std::size_t> answer_after_messages;
+  std::size_t repeat = 1;  // times the reply's messages are sent over
+};
 
 std::string to_string(const grpc::string_ref& ref) { return std::string(ref.data(), ref.size()); }
 
@@ -43,6 +48,7 @@ struct StandinServer::State {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::map<std::string, std::shared_ptr<const Route>, std::less<>> routes;
+  std::set<std::string, std::less<>> without_bytes;  // paths recorded without message bytes
   std::vector<std::pair<std::uint64_t, RecordedRequest>> records;  // (id, request)
   std::uint64_t next_id = 0;
   std::size_t running = 0;
@@ -51,6 +57,11 @@ struct StandinServer::State {
     std::lock_guard lock(mutex);
     auto it = routes.find(path);
     return it == routes.end() ? nullptr : it->second;
+  }
+
+  bool keeps_bytes(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    return without_bytes.find(path) == without_bytes.end();
   }
 
   std::uint64_t record(const RecordedRequest& request) {
@@ -87,7 +98,8 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
       request_.headers.emplace_back(to_string(name), to_string(value));
     }
     route_ = state_->route(request_.path);
-    if (route_ && route_->second == 0u) {
+    keep_bytes_ = state_->keeps_bytes(request_.path);
+    if (route_ && route_->answer_after_messages == 0u) {
       answer();
     } else {
       StartRead(&in_);
@@ -96,8 +108,8 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
 
   void OnReadDone(bool ok) override {
     if (ok) {
-      request_.messages.push_back(to_string(in_));
-      if (route_ && route_->second && request_.messages.size() >= *route_->second) {
+      request_.messages.push_back(keep_bytes_ ? to_string(in_) : std::string());
+      if (route_ && route_->answer_after_messages && request_.messages.size() >= *route_->answer_after_messages) {
         answer();
       } else {
         StartRead(&in_);
@@ -115,7 +127,7 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void OnWriteDone(bool ok) override {
-    if (ok && ++written_ < reply_.messages.size()) {
+    if (ok && ++written_ < out_buffers_.size() * repeat_) {
       write_next();
     } else {
       finish();
@@ -141,7 +153,8 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
                                             "stand-in: no answer scripted for " + request_.path);
     } else {
       try {
-        reply_ = route_->first(request_);
+        reply_ = route_->handler(request_);
+        repeat_ = route_->repeat;
       } catch (const std::exception& e) {
         reply_ = Reply::error(qvo::net::make_status(qvo::net::StatusCode::Internal,
                                                     std::string("stand-in handler threw: ") + e.what()));
@@ -149,7 +162,10 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
     }
     for (const auto& [name, value] : reply_.initial_metadata) context_->AddInitialMetadata(name, value);
     for (const auto& [name, value] : reply_.status.metadata) context_->AddTrailingMetadata(name, value);
-    if (reply_.messages.empty()) {
+    out_buffers_.reserve(reply_.messages.size());
+    for (const auto& message : reply_.messages) out_buffers_.push_back(to_buffer(message));
+    reply_.messages.clear();
+    if (out_buffers_.empty() || repeat_ == 0) {
       finish();
     } else {
       write_next();
@@ -157,7 +173,8 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void write_next() {
-    out_ = to_buffer(reply_.messages[written_]);
+    // A copy of a ByteBuffer shares its slices: nothing is copied per send.
+    out_ = out_buffers_[written_ % out_buffers_.size()];
     StartWrite(&out_);
   }
 
@@ -171,10 +188,13 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   std::shared_ptr<const Route> route_;
   RecordedRequest request_;
   bool recorded_ = false;
+  bool keep_bytes_ = true;
   std::uint64_t id_ = 0;
   grpc::ByteBuffer in_;
   grpc::ByteBuffer out_;
   Reply reply_;
+  std::vector<grpc::ByteBuffer> out_buffers_;  // reply_.messages, encoded once
+  std::size_t repeat_ = 1;
   std::size_t written_ = 0;
 };
 
@@ -242,9 +262,21 @@ void StandinServer::script(std::string path, Reply reply, std::optional<std::siz
 }
 
 void StandinServer::handle(std::string path, Handler handler, std::optional<std::size_t> answer_after_messages) {
-  auto route = std::make_shared<const Route>(std::move(handler), answer_after_messages);
+  auto route = std::make_shared<const Route>(Route{std::move(handler), answer_after_messages});
   std::lock_guard lock(impl_->state->mutex);
   impl_->state->routes[std::move(path)] = std::move(route);
+}
+
+void StandinServer::script_repeated(std::string path, std::string message, std::size_t count) {
+  auto route = std::make_shared<const Route>(
+      Route{[message = std::move(message)](const RecordedRequest&) { return Reply::message(message); }, {}, count});
+  std::lock_guard lock(impl_->state->mutex);
+  impl_->state->routes[std::move(path)] = std::move(route);
+}
+
+void StandinServer::record_without_bytes(std::string path) {
+  std::lock_guard lock(impl_->state->mutex);
+  impl_->state->without_bytes.insert(std::move(path));
 }
 
 std::vector<StandinServer::RecordedRequest> StandinServer::requests() const {

@@ -85,6 +85,14 @@ class StandinServer {
   // A reply computed from each request (replaces any earlier handler). A
   // handler that throws answers Internal with the exception's text.
   void handle(std::string path, Handler handler, std::optional<std::size_t> answer_after_messages = {});
+  // Every call of `path` is answered with `count` copies of `message`, then
+  // OK (replaces any earlier handler). The bytes are held once, not per
+  // copy, so a long download costs the server no more than its sending.
+  void script_repeated(std::string path, std::string message, std::size_t count);
+  // The request messages of `path` are recorded without their bytes (each
+  // as an empty string, so their number still shows): a long upload is
+  // then neither copied nor kept by the server.
+  void record_without_bytes(std::string path);
 
   // Every request recorded so far, in the order their request streams
   // ended. Calls still running may change their `cancelled` flag later.

@@ -223,6 +223,21 @@ TEST_F(StandinServerTest, HandlerComputesTheAnswerFromTheRequest) {
   EXPECT_EQ(out.messages, (std::vector<std::string>{"3", "2", "1"}));
 }
 
+TEST_F(StandinServerTest, RepeatedReplyAndRecordingWithoutBytes) {
+  server->script_repeated("/qvo.Test/Download", "chunk", 3);
+  server->record_without_bytes("/qvo.Test/Download");
+  Outcome out = raw_call(channel, "/qvo.Test/Download", {"ab", "c"});
+  ASSERT_TRUE(out.status.ok()) << out.status.error_message();
+  EXPECT_EQ(out.messages, (std::vector<std::string>{"chunk", "chunk", "chunk"}));
+  EXPECT_EQ(server->wait_for_requests(1).at(0).messages, (std::vector<std::string>{"", ""}));
+
+  server->script_repeated("/qvo.Test/Nothing", "chunk", 0);
+  out = raw_call(channel, "/qvo.Test/Nothing", {"x"});
+  EXPECT_TRUE(out.status.ok());
+  EXPECT_TRUE(out.messages.empty());
+  EXPECT_EQ(server->wait_for_requests(2).at(1).messages, (std::vector<std::string>{"x"}));
+}
+
 TEST_F(StandinServerTest, HandlerThatThrowsAnswersInternal) {
   server->handle("/qvo.Test/Throw",
                  [](const StandinServer::RecordedRequest&) -> Reply { throw std::runtime_error("boom"); });

@@ -30,6 +30,7 @@
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/fault_relay.h"
 #include "tests/standin/standin_server.h"
+#include "tests/standin/test_proxies.h"
 
 namespace qvo::client {
 namespace {
@@ -42,6 +43,7 @@ using network_helper::detail::root_certificates;
 using test::FaultRelay;
 using test::Pki;
 using test::StandinServer;
+using test::TestProxy;
 
 constexpr const char* kGetVersion = "/QvoNetworkApi/get_version";
 
@@ -161,8 +163,8 @@ TEST_F(ChannelTest, ReadCertChoosesByExtension) {
   const std::string pem = Pki::shared().ca_pem;
   const std::string der = der_of(pem);
   struct Case {
-    std::string name;     // written into the directory unless empty content
-    std::string content;  // empty: the file does not exist
+    std::string name;      // of the file written into the directory
+    std::string content;
     std::string expected;  // the text read, or the failure's message
     bool fails;
   };
@@ -366,6 +368,39 @@ TEST_F(ChannelTest, AProxiedChannelSpeaksTlsEndToEndThroughTheForwarder) {
   auto wrong_name = connect_with(tunnel_to(proxy.address()), "other.example", ca_file(), port(), pass_through);
   ASSERT_FALSE(wrong_name);
   EXPECT_EQ(wrong_name.error().message(), "transport error");
+}
+
+TEST_F(ChannelTest, ConnectsThroughEachKindOfProxy) {
+  struct Case {
+    const char* name;
+    TestProxy::Options options;
+    Proxy proxy;  // the URL's port is the test proxy's
+  };
+  const std::vector<Case> cases = {
+      {"HTTP CONNECT", {TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
+       {Proxy::Kind::Tunnel, "http", "Basic dXNlcjpwdw==", {}}},
+      {"SOCKS4a", {TestProxy::Kind::Socks4, {}, {}, {}, {}}, {Proxy::Kind::SocksV4, "socks4a", {}, {}}},
+      {"SOCKS5", {TestProxy::Kind::Socks5, {}, {}, "user", "pw"},
+       {Proxy::Kind::SocksV5, "socks5h", {}, SocksAuth{"user", "pw"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto test_proxy = TestProxy::start(c.options);
+    Proxy proxy = c.proxy;
+    proxy.url += "://127.0.0.1:" + std::to_string(test_proxy->port());
+    auto channel = connect(ProxyConfig{proxy}, "localhost", ca_file(), port());
+    ASSERT_TRUE(channel) << channel.error().message();
+    EXPECT_TRUE(answers(*channel));
+    EXPECT_EQ(test_proxy->handshakes().size(), 1u);
+  }
+
+  // The proxy's own refusal is the cause of the failure.
+  auto test_proxy = TestProxy::start({TestProxy::Kind::HttpConnect, "Basic right", {}, {}, {}});
+  auto refused = connect(tunnel_to("127.0.0.1:" + std::to_string(test_proxy->port()), "Basic wrong"), "localhost",
+                         ca_file(), port());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().chain().at(0), "transport error");
+  EXPECT_EQ(refused.error().chain().at(1), "tunnel error: proxy authorization required");
 }
 
 TEST_F(ChannelTest, AFailingProxyIsAFailureOfConnect) {

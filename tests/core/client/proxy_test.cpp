@@ -181,7 +181,7 @@ TEST(ProxyAddress, ComesFromTheUrl) {
       {tunnel("proxy:8080"), "proxy", 8080},
       // The variant decides the protocol, the URL only the address.
       {socks4("http://proxy:1080"), "proxy", 1080},
-      {socks4("socks4a://proxy/"), "proxy", 80},
+      {socks4("socks4a://proxy/"), "proxy", 1080},
       {socks5("socks5://[::1]:1080/"), "::1", 1080},
       {tunnel("http://proxy:3128", "Basic\tabc"), "proxy", 3128},
   };

@@ -253,6 +253,8 @@ TEST(ProxyTunnel, FailsBeforeSendingWhatCannotBeSent) {
   const std::vector<std::tuple<Proxy, std::string, std::string>> cases = {
       {Proxy{Proxy::Kind::Tunnel, "http://p:1", "Basic a\nb", {}}, "qvo", "failed to parse header value"},
       {Proxy{Proxy::Kind::Tunnel, "http://p:1", {}, {}}, "", "tunnel error: missing destination host"},
+      {Proxy{Proxy::Kind::Tunnel, "http://p:1", {}, {}}, "qvo\r\nX-Injected: 1", "invalid uri character"},
+      {Proxy{Proxy::Kind::SocksV5, "socks5://p:1", {}, {}}, "", "SOCKS error: missing destination host"},
       {Proxy{Proxy::Kind::SocksV4, "socks4://p:1", {}, {}}, "[::1]", "SOCKS error: IPV6 is not supported"},
       {Proxy{Proxy::Kind::SocksV4, "socks4://p:1", {}, {}}, std::string(256, 'a'),
        "SOCKS error: host address is more than 255 characters"},
