@@ -4,33 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "core/base/debug_text.h"
+
 namespace qvo::helper {
-namespace {
-
-// Quoted, with escapes, as a debug form writes a text.
-std::string debug_quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
-}  // namespace
 
 std::string Error::text() const {
   if (const auto* e = get_if<NoValidFilenameFound>()) {
@@ -44,12 +20,12 @@ std::string Error::text() const {
 
 std::string Error::debug_string() const {
   if (const auto* e = get_if<NoValidFilenameFound>()) {
-    return fmt::format("NoValidFilenameFound {{ base_path: {}, name: {} }}", debug_quote(e->base_path),
-                       debug_quote(e->name));
+    return fmt::format("NoValidFilenameFound {{ base_path: {}, name: {} }}", qvo::debug_quote(e->base_path),
+                       qvo::debug_quote(e->name));
   }
   if (const auto* e = get_if<InvalidArgument>()) {
-    return fmt::format("InvalidArgument {{ argument: {}, value: {} }}", debug_quote(e->argument),
-                       debug_quote(e->value));
+    return fmt::format("InvalidArgument {{ argument: {}, value: {} }}", qvo::debug_quote(e->argument),
+                       qvo::debug_quote(e->value));
   }
   return "ThreadFailed";
 }

@@ -97,9 +97,6 @@ ErrorKind kind_of(NetworkErrorKind kind) {
 // ---------------------------------------------------------------------------
 // Server error record -> additional data.
 
-geometry::Point point_of(const net::Point& p) { return {p.x, p.y, p.z}; }
-geometry::Vec3 vec3_of(const net::Vec3& v) { return {v.u, v.v, v.w}; }
-
 std::optional<AdditionalErrorData> node_links_data(const nlohmann::json& value) {
   auto links = node_links_from_json(value);
   if (!links) return std::nullopt;
@@ -122,19 +119,17 @@ struct DataOf {
   }
   Out operator()(const net::PointData& d) const {
     AdditionalErrorData data;
-    data.point = point_of(d.point);
+    data.point = d.point;
     return data;
   }
   Out operator()(const net::PointsData& d) const {
     AdditionalErrorData data;
-    data.points.reserve(d.points.size());
-    for (const auto& p : d.points) data.points.push_back(point_of(p));
+    data.points = d.points;
     return data;
   }
   Out operator()(const net::BBoxData& d) const {
     AdditionalErrorData data;
-    data.bounding_box =
-        geometry::BoundingBox{point_of(d.bbox.o), vec3_of(d.bbox.u), vec3_of(d.bbox.v), vec3_of(d.bbox.w)};
+    data.bounding_box = d.bbox;
     return data;
   }
   Out operator()(const net::FeatureNameData& d) const {
@@ -145,7 +140,7 @@ struct DataOf {
   Out operator()(const net::DegeneratedTriangleData& d) const {
     AdditionalErrorData data;
     data.triangle = geometry::Triangle{d.broken.vertices};
-    for (const auto& p : d.vertices) data.points.push_back(point_of(p));
+    data.points.assign(d.vertices.begin(), d.vertices.end());
     return data;
   }
   Out operator()(const net::FeatureIdData& d) const {

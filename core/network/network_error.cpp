@@ -8,8 +8,15 @@
 
 #include <fmt/format.h>
 
+#include "core/base/debug_text.h"
+
 namespace qvo::net {
 namespace {
+
+using geometry::BoundingBox;
+using geometry::Point;
+using geometry::Triangle;
+using geometry::Vec3;
 
 using json = nlohmann::json;
 
@@ -549,50 +556,15 @@ class Writer {
 // ---------------------------------------------------------------------------
 // Debug text, in the usual record form.
 
-// A string literal as a debug form writes it: quoted, with escapes.
-std::string debug_quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
 
-std::string debug_double(double value) {
-  if (std::isnan(value)) return "NaN";
-  std::string text = fmt::format("{}", value);
-  if (text.find_first_of(".einf") == std::string::npos) text += ".0";
-  text.erase(std::remove(text.begin(), text.end(), '+'), text.end());
-  return text;
-}
 
-std::string debug_point(const Point& p) {
-  return fmt::format("Point {{ x: {}, y: {}, z: {} }}", debug_double(p.x), debug_double(p.y), debug_double(p.z));
-}
 
-std::string debug_vec3(const Vec3& v) {
-  return fmt::format("Vec3 {{ u: {}, v: {}, w: {} }}", debug_double(v.u), debug_double(v.v), debug_double(v.w));
-}
 
 std::string debug_points(const Point* points, std::size_t count) {
   std::string out = "[";
   for (std::size_t i = 0; i < count; ++i) {
     if (i != 0) out += ", ";
-    out += debug_point(points[i]);
+    out += geometry::debug_string(points[i]);
   }
   out += ']';
   return out;
@@ -647,16 +619,12 @@ std::string NetworkError::debug_string() const {
           [](const NodeLinksData& d) { return "node_links: " + debug_json(d.node_links); },
           [](const ChildLinksData& d) { return "child_links: " + debug_json(d.child_links); },
           [](const IdData& d) { return fmt::format("id: {}", d.id); },
-          [](const PointData& d) { return "point: " + debug_point(d.point); },
+          [](const PointData& d) { return "point: " + geometry::debug_string(d.point); },
           [](const PointsData& d) { return "points: " + debug_points(d.points.data(), d.points.size()); },
-          [](const BBoxData& d) {
-            return fmt::format("bbox: BoundingBox {{ o: {}, u: {}, v: {}, w: {} }}", debug_point(d.bbox.o),
-                               debug_vec3(d.bbox.u), debug_vec3(d.bbox.v), debug_vec3(d.bbox.w));
-          },
-          [](const FeatureNameData& d) { return "feature_name: " + debug_quote(d.feature_name); },
+          [](const BBoxData& d) { return "bbox: " + geometry::debug_string(d.bbox); },
+          [](const FeatureNameData& d) { return "feature_name: " + qvo::debug_quote(d.feature_name); },
           [](const DegeneratedTriangleData& d) {
-            return fmt::format("broken: Triangle {{ vertices: [{}, {}, {}] }}, vertices: {}", d.broken.vertices[0],
-                               d.broken.vertices[1], d.broken.vertices[2], debug_points(d.vertices.data(), 3));
+            return "broken: " + geometry::debug_string(d.broken) + ", vertices: " + debug_points(d.vertices.data(), 3);
           },
           [](const FeatureIdData& d) { return fmt::format("feature_id: {}", d.feature_id); },
           [](const FcCountData& d) { return fmt::format("fc_count: {}", d.fc_count); },

@@ -25,41 +25,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/geometry/primitives.h"
 #include "core/network/status.h"
 
 namespace qvo::net {
 
 // ---------------------------------------------------------------------------
-// Records inside the data (JSON objects; every member required).
+// Records inside the data (JSON objects; every member required): the
+// geometry model's own point, vector, box and triangle.
 
-struct Point {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Vec3 {
-  double u = 0;
-  double v = 0;
-  double w = 0;
-  bool operator==(const Vec3&) const = default;
-};
-
-// A point and three vectors.
-struct BoundingBox {
-  Point o;
-  Vec3 u;
-  Vec3 v;
-  Vec3 w;
-  bool operator==(const BoundingBox&) const = default;
-};
-
-// Vertex indices of a triangle.
-struct Triangle {
-  std::array<std::uint64_t, 3> vertices{};
-  bool operator==(const Triangle&) const = default;
-};
 
 // ---------------------------------------------------------------------------
 // The data shapes. Each is one alternative of NetworkErrorData; its members
@@ -81,15 +55,15 @@ struct IdData {
   bool operator==(const IdData&) const = default;
 };
 struct PointData {
-  Point point;
+  geometry::Point point;
   bool operator==(const PointData&) const = default;
 };
 struct PointsData {
-  std::vector<Point> points;
+  std::vector<geometry::Point> points;
   bool operator==(const PointsData&) const = default;
 };
 struct BBoxData {
-  BoundingBox bbox;
+  geometry::BoundingBox bbox;
   bool operator==(const BBoxData&) const = default;
 };
 struct FeatureNameData {
@@ -97,8 +71,8 @@ struct FeatureNameData {
   bool operator==(const FeatureNameData&) const = default;
 };
 struct DegeneratedTriangleData {
-  Triangle broken;
-  std::array<Point, 3> vertices{};
+  geometry::Triangle broken;
+  std::array<geometry::Point, 3> vertices{};
   bool operator==(const DegeneratedTriangleData&) const = default;
 };
 struct FeatureIdData {

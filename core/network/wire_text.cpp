@@ -8,6 +8,7 @@
 #include <google/protobuf/message.h>
 #include <google/protobuf/reflection.h>
 
+#include "core/base/debug_text.h"
 #include "core/base/number_text.h"
 #include "core/network/wire/options.pb.h"
 #include "core/network/wire_names.h"
@@ -36,27 +37,6 @@ std::string enum_value_text(const EnumDescriptor& type, int number) {
 }
 
 namespace {
-
-void append_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
 
 void append_message(std::string& out, const Message& message);
 
@@ -105,7 +85,7 @@ void append_value(std::string& out, const Message& message, const FieldDescripto
         }
         out += ']';
       } else {
-        append_quoted(out, value);
+        out += debug_quote(value);
       }
       break;
     }

@@ -21,6 +21,10 @@ void PrintTo(const NetworkError& error, std::ostream* os) { *os << error.debug_s
 namespace {
 
 using K = NetworkErrorKind;
+using geometry::BoundingBox;
+using geometry::Point;
+using geometry::Triangle;
+using geometry::Vec3;
 using nlohmann::json;
 
 Status status_with_details(std::string details) {
