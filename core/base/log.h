@@ -150,6 +150,10 @@ struct SpanData {
   std::array<std::uint8_t, 8> parent_span_id{};  // zero for a root span
   // Events of this span, as far as the span layer keeps them.
   std::vector<EventData> events;
+  // Kept by the span layer: events it counted but did not keep (over its
+  // limit), and whether an error was logged directly inside the span.
+  std::uint32_t dropped_events = 0;
+  bool error_logged = false;
 };
 
 // Receives every span and event that passes the filter, for export.

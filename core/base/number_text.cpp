@@ -56,12 +56,29 @@ std::string format_debug(T value) {
   return out + d.digits.substr(0, integer_digits) + "." + d.digits.substr(integer_digits);
 }
 
+template <class T>
+std::string format_positional(T value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string out = std::signbit(value) ? "-" : "";
+  if (value == 0) return out + "0";
+  const Digits d = shortest_digits(std::fabs(value));
+  if (d.exponent < 0) {
+    return out + "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+  }
+  const auto integer_digits = static_cast<std::size_t>(d.exponent) + 1;
+  if (d.digits.size() <= integer_digits) return out + d.digits + std::string(integer_digits - d.digits.size(), '0');
+  return out + d.digits.substr(0, integer_digits) + "." + d.digits.substr(integer_digits);
+}
+
 }  // namespace
 
 std::string format_double(double value, NumberStyle style) {
   switch (style) {
     case NumberStyle::Debug:
       return format_debug(value);
+    case NumberStyle::Positional:
+      return format_positional(value);
   }
   return format_debug(value);
 }
@@ -70,8 +87,21 @@ std::string format_float(float value, NumberStyle style) {
   switch (style) {
     case NumberStyle::Debug:
       return format_debug(value);
+    case NumberStyle::Positional:
+      return format_positional(value);
   }
   return format_debug(value);
+}
+
+std::string format_fixed(double value, unsigned decimals) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The largest double has 309 integer digits; sign and point add two.
+  std::string out(320 + static_cast<std::size_t>(decimals), '\0');
+  const auto result =
+      std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, static_cast<int>(decimals));
+  out.resize(static_cast<std::size_t>(result.ptr - out.data()));
+  return out;
 }
 
 }  // namespace qvo

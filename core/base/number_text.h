@@ -13,9 +13,18 @@ enum class NumberStyle {
   // Diagnostic texts: "1.0", "0.1", "1e16", "1e-7", "NaN", "inf", "-inf";
   // plain notation for 1e-4 <= |x| < 1e16, scientific outside.
   Debug,
+  // Plain positional text, never an exponent, no ".0" added: "1", "0.1",
+  // "1000000000000000000000" (1e21), "0.0000001", "-0", "NaN", "inf",
+  // "-inf".
+  Positional,
 };
 
 std::string format_double(double value, NumberStyle style);
 std::string format_float(float value, NumberStyle style);
+
+// Exactly `decimals` digits after the point ("100.00"; no point for 0),
+// rounded correctly from the exact binary value, an exact tie going to the
+// even digit (0.125 -> "0.12"). "NaN", "inf", "-inf" for the special values.
+std::string format_fixed(double value, unsigned decimals);
 
 }  // namespace qvo

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 #include <vector>
+
+#include "core/client/telemetry.h"
 
 namespace qvo::client {
 namespace {
@@ -69,6 +72,11 @@ std::atomic<int>& report_theme() {
   return theme;
 }
 
+void write_stderr(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 std::optional<TelemetryTarget> read_telemetry_target(std::string_view value) {
@@ -100,9 +108,14 @@ LoggingContext LoggingContext::process() {
     return std::string(value);
   };
   context.out = log::stdout_sink();
-  context.err = [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+  context.err = write_stderr;
+  context.telemetry = [](const TelemetryTarget& target, std::string_view service_name) -> std::shared_ptr<log::SpanLayer> {
+    try {
+      return make_telemetry_layer(target, service_name, write_stderr);
+    } catch (const std::system_error&) {
+      // The worker thread could not start: logging goes on without export.
+      return nullptr;
+    }
   };
   context.install_logger = [](std::shared_ptr<log::Logger> logger) { return log::install_default(std::move(logger)); };
   context.install_report_handler = [](bool coloured) { return install_report_theme(coloured); };

@@ -221,6 +221,16 @@ struct StandinServer::Impl {
 StandinServer::StandinServer() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<StandinServer> StandinServer::start(const Pki& pki) {
+  grpc::SslServerCredentialsOptions tls;
+  tls.pem_key_cert_pairs.push_back({pki.server_key_pem, pki.server_cert_pem});
+  return start_with(grpc::SslServerCredentials(tls));
+}
+
+std::unique_ptr<StandinServer> StandinServer::start_plaintext() {
+  return start_with(grpc::InsecureServerCredentials());
+}
+
+std::unique_ptr<StandinServer> StandinServer::start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials) {
   // Keep gRPC initialised for the rest of the process. Otherwise the last
   // server or channel to go runs grpc_shutdown(), which joins gRPC's
   // executor threads and can wait up to 10 s for a poller's timeout.
@@ -228,11 +238,8 @@ std::unique_ptr<StandinServer> StandinServer::start(const Pki& pki) {
 
   std::unique_ptr<StandinServer> self(new StandinServer());
 
-  grpc::SslServerCredentialsOptions tls;
-  tls.pem_key_cert_pairs.push_back({pki.server_key_pem, pki.server_cert_pem});
-
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &self->impl_->port);
+  builder.AddListeningPort("127.0.0.1:0", credentials, &self->impl_->port);
   builder.SetMaxReceiveMessageSize(-1);
   builder.SetMaxSendMessageSize(-1);
   builder.RegisterCallbackGenericService(&self->impl_->service);

@@ -1,5 +1,5 @@
 // The stand-in QVO Storage server of the tests: a real gRPC server over TLS
-// on 127.0.0.1 that answers any method path as the test scripts it and
+// (or plain HTTP/2, for a telemetry collector) on 127.0.0.1 that answers any method path as the test scripts it and
 // records every request it receives.
 //
 // Each call is served the same way, whatever its kind (unary, server
@@ -23,6 +23,10 @@
 
 #include "core/network/status.h"
 #include "tests/standin/test_pki.h"
+
+namespace grpc {
+class ServerCredentials;
+}
 
 namespace qvo::test {
 
@@ -67,6 +71,9 @@ class StandinServer {
   // A server on an ephemeral port of 127.0.0.1, with the server certificate
   // of `pki` and no message size limit in either direction.
   static std::unique_ptr<StandinServer> start(const Pki& pki = Pki::shared());
+  // The same server speaking plain HTTP/2 without TLS, as a telemetry
+  // collector does.
+  static std::unique_ptr<StandinServer> start_plaintext();
 
   // Shuts down at once: calls still running are cancelled, no wait for a
   // client that abandoned a stream.
@@ -125,6 +132,7 @@ class StandinServer {
   struct Impl;
 
   StandinServer();
+  static std::unique_ptr<StandinServer> start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials);
   std::unique_ptr<Impl> impl_;
 };
 
