@@ -16,13 +16,20 @@ namespace {
 // included, so the readers can refuse a repeated key instead of silently
 // taking the last one (nlohmann's own document type would).
 
+struct Member;
+
 struct Node {
   enum class Kind { Null, Boolean, Integer, Float, String, Array, Object };
   Kind kind = Kind::Null;
   bool boolean = false;
   std::string text;  // a string's value, or a number as written
   std::vector<Node> items;
-  std::vector<std::pair<std::string, Node>> members;
+  std::vector<Member> members;
+};
+
+struct Member {
+  std::string key;
+  Node value;
 };
 
 // Deep enough for any features JSON; it bounds the recursion of the readers
@@ -97,7 +104,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     } else if (open_.back().node.kind == Node::Kind::Array) {
       open_.back().node.items.push_back(std::move(node));
     } else {
-      open_.back().node.members.emplace_back(std::move(open_.back().key), std::move(node));
+      open_.back().node.members.push_back(Member{std::move(open_.back().key), std::move(node)});
     }
     return true;
   }
