@@ -29,8 +29,6 @@ using test::make;
 using test::receive;
 using test::unhex;
 
-
-
 const std::vector<EncodingCase>& encoding_cases() {
   static const std::vector<EncodingCase> cases = {
       // Colour maps, schemes and scales.
@@ -207,7 +205,6 @@ const std::vector<EncodingCase>& encoding_cases() {
 TEST(WireColorsTables, EncodeExactlyAndReadBack) {
   expect_encodings(encoding_cases());
 }
-
 
 struct DecodingCase {
   const char* name;

@@ -31,8 +31,6 @@ using test::hex;
 using test::make;
 using test::unhex;
 
-
-
 const std::vector<EncodingCase>& encoding_cases() {
   static const std::vector<EncodingCase> cases = {
       // Feature classes.

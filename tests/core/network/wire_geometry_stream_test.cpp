@@ -30,10 +30,6 @@ using test::make;
 using test::MessagePtr;
 using test::unhex;
 
-
-
-
-
 // The same nine frames, numbered differently up and down.
 TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
   const std::vector<EncodingCase> cases = {

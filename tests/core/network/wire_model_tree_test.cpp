@@ -29,8 +29,6 @@ using test::make;
 using test::receive;
 using test::unhex;
 
-
-
 // A request whose only field is an identifier.
 template <class M>
 std::function<std::unique_ptr<Message>()> with_id(void (M::*set)(std::int64_t), std::int64_t id) {
@@ -246,7 +244,6 @@ const std::vector<EncodingCase>& encoding_cases() {
 TEST(WireModelTree, EncodeExactlyAndReadBack) {
   expect_encodings(encoding_cases());
 }
-
 
 TEST(WireModelTree, DecodingFailuresNameTheirPath) {
   struct Case {

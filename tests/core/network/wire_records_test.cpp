@@ -19,8 +19,6 @@ using test::hex;
 using test::make;
 using test::unhex;
 
-
-
 const std::vector<EncodingCase>& encoding_cases() {
   static const std::vector<EncodingCase> cases = {
       {"point at the origin is empty", make<Point>([](Point&) {}), ""},

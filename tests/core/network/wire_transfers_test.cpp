@@ -25,8 +25,6 @@ using test::hex;
 using test::make;
 using test::unhex;
 
-
-
 TEST(WireTransfers, EncodeExactlyAndReadBack) {
   const std::vector<EncodingCase> cases = {
       {"texture upload footer", make<StreamTextureForTinRequest>([](auto& r) { r.mutable_footer(); }), "5A 00"},

@@ -31,8 +31,6 @@ using test::hex;
 using test::make;
 using test::unhex;
 
-
-
 // Most requests leave number 1 free; the rows pin the numbers that do travel.
 const std::vector<EncodingCase>& encoding_cases() {
   static const std::vector<EncodingCase> cases = {
