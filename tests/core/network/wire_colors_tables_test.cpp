@@ -22,7 +22,9 @@ namespace qvo::wire {
 namespace {
 
 using google::protobuf::Message;
+using test::DecodeFailureCase;
 using test::EncodingCase;
+using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
 using test::make;
@@ -206,38 +208,27 @@ TEST(WireColorsTables, EncodeExactlyAndReadBack) {
   expect_encodings(encoding_cases());
 }
 
-struct DecodingCase {
-  const char* name;
-  std::function<std::unique_ptr<Message>()> make;
-  const char* bytes;
-  const char* failure;
-};
-
 TEST(WireColorsTables, DecodingFailuresNameTheirPath) {
-  const DecodingCase cases[] = {
-      {"rgb column not UTF-8", make<ConstraintColormapInfos>([](auto&) {}), "2A 03 0A 01 FF",
-       "failed to decode Protobuf message: Rgb.color_r_column: ConstraintColormapInfos.color_column: "
+  const std::vector<DecodeFailureCase> cases = {
+      {"rgb column not UTF-8", ConstraintColormapInfos::descriptor(), "2A 03 0A 01 FF",
+       "Rgb.color_r_column: ConstraintColormapInfos.color_column: "
        "invalid string value: data is not UTF-8 encoded"},
-      {"scale colour with a wrong wire type", make<GetColorscaleResponse>([](auto&) {}), "1A 02 18 01",
-       "failed to decode Protobuf message: DynamicColorValueQuantum.color: GetColorscaleResponse.quantum_dcv: "
+      {"scale colour with a wrong wire type", GetColorscaleResponse::descriptor(), "1A 02 18 01",
+       "DynamicColorValueQuantum.color: GetColorscaleResponse.quantum_dcv: "
        "invalid wire type: Varint (expected LengthDelimited)"},
-      {"regex not UTF-8", make<ColormapDesc>([](auto&) {}), "22 01 C3",
-       "failed to decode Protobuf message: ColormapDesc.matcher: invalid string value: data is not UTF-8 encoded"},
-      {"cell with a wrong wire type", make<DataTableValue>([](auto&) {}), "0D 00 00 80 3F",
-       "failed to decode Protobuf message: DataTableValue.value: invalid wire type: ThirtyTwoBit (expected Varint)"},
-      {"text key not UTF-8", make<ConstraintValueList>([](auto&) {}), "22 01 FF",
-       "failed to decode Protobuf message: ConstraintValueList.key: invalid string value: data is not UTF-8 encoded"},
-      {"filter text as a number", make<QueryFilter>([](auto&) {}), "30 01",
-       "failed to decode Protobuf message: QueryFilter.attribute_filter: invalid wire type: Varint (expected "
+      {"regex not UTF-8", ColormapDesc::descriptor(), "22 01 C3",
+       "ColormapDesc.matcher: invalid string value: data is not UTF-8 encoded"},
+      {"cell with a wrong wire type", DataTableValue::descriptor(), "0D 00 00 80 3F",
+       "DataTableValue.value: invalid wire type: ThirtyTwoBit (expected Varint)"},
+      {"text key not UTF-8", ConstraintValueList::descriptor(), "22 01 FF",
+       "ConstraintValueList.key: invalid string value: data is not UTF-8 encoded"},
+      {"filter text as a number", QueryFilter::descriptor(), "30 01",
+       "QueryFilter.attribute_filter: invalid wire type: Varint (expected "
        "LengthDelimited)"},
-      {"table name truncated", make<TableDescription>([](auto&) {}), "0A 05 74",
-       "failed to decode Protobuf message: TableDescription.table_name: buffer underflow"},
+      {"table name truncated", TableDescription::descriptor(), "0A 05 74",
+       "TableDescription.table_name: buffer underflow"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto message = c.make();
-    EXPECT_EQ(receive(unhex(c.bytes), *message), c.failure);
-  }
+  expect_decode_failures(cases);
 }
 
 TEST(WireColorsTables, UnusedConstraintFieldsAreDropped) {

@@ -25,7 +25,9 @@
 namespace qvo::wire {
 namespace {
 
+using test::DecodeFailureCase;
 using test::EncodingCase;
+using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
 using test::make;
@@ -180,15 +182,8 @@ TEST(WireFeatures, ReadsWhatTheServerSends) {
   EXPECT_EQ(update.value_case(), UpdateFeatureAttributeValueRequest::kFeatureAttributeValue);
 }
 
-struct FailureCase {
-  const char* name;
-  const google::protobuf::Descriptor* type;
-  const char* bytes;
-  const char* reason;  // after "failed to decode Protobuf message: "
-};
-
 TEST(WireFeatures, DecodingFailuresNameTheField) {
-  const FailureCase cases[] = {
+  const std::vector<DecodeFailureCase> cases = {
       {"user id delimited", VersionedFeatureAttributeValue::descriptor(), "22 00",
        "VersionedFeatureAttributeValue.editing_user_id: invalid wire type: LengthDelimited (expected Varint)"},
       {"class type delimited", FeatureClassDescription::descriptor(), "1A 00",
@@ -207,11 +202,7 @@ TEST(WireFeatures, DecodingFailuresNameTheField) {
       {"lock text not UTF-8", LockInfo::descriptor(), "0A 01 FF",
        "LockInfo.lock: invalid string value: data is not UTF-8 encoded"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(net::check_wire(*c.type, unhex(c.bytes)),
-              std::string("failed to decode Protobuf message: ") + c.reason);
-  }
+  expect_decode_failures(cases);
 }
 
 struct NameCase {

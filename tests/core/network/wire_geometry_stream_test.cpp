@@ -22,7 +22,9 @@
 namespace qvo::wire {
 namespace {
 
+using test::DecodeFailureCase;
 using test::EncodingCase;
+using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
 using test::empty;
@@ -247,16 +249,9 @@ TEST(WireGeometryStream, ReceivedFramesRead) {
   EXPECT_EQ(static_cast<int>(read<CellFace>("08 09").face_orientation()), 9);
 }
 
-struct FailureCase {
-  const char* name;
-  const google::protobuf::Descriptor* type;
-  const char* bytes;
-  const char* text;  // after "failed to decode Protobuf message: "
-};
-
 TEST(WireGeometryStream, BadFrameNamesItsRecords) {
   const auto* down = LoadFeatureStream::descriptor();
-  const std::vector<FailureCase> cases = {
+  const std::vector<DecodeFailureCase> cases = {
       {"header id as a varint", down, "0A 02 50 01",
        "Header.id: LoadFeatureStream.msg: invalid wire type: Varint (expected LengthDelimited)"},
       {"collection id as a varint", down, "0A 02 58 01",
@@ -296,12 +291,7 @@ TEST(WireGeometryStream, BadFrameNamesItsRecords) {
       {"split node cell flags cut short", down, "4A 04 0A 02 1A 08",
        "FullSplitNode.shifted_cells: SplitNodeBuffer.split_nodes: LoadFeatureStream.msg: buffer underflow"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto failure = net::check_wire(*c.type, unhex(c.bytes));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, std::string("failed to decode Protobuf message: ") + c.text);
-  }
+  expect_decode_failures(cases);
 }
 
 using test::Pki;

@@ -22,7 +22,9 @@ namespace qvo::wire {
 namespace {
 
 using google::protobuf::Message;
+using test::DecodeFailureCase;
 using test::EncodingCase;
+using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
 using test::make;
@@ -246,38 +248,28 @@ TEST(WireModelTree, EncodeExactlyAndReadBack) {
 }
 
 TEST(WireModelTree, DecodingFailuresNameTheirPath) {
-  struct Case {
-    const char* name;
-    std::function<std::unique_ptr<Message>()> make;
-    const char* bytes;
-    const char* failure;  // after "failed to decode Protobuf message: "
-  };
-  const Case cases[] = {
-      {"nested type named without its parent", make<CrossSectionResponse>([](auto&) {}), "0A 02 10 01",
+  const std::vector<DecodeFailureCase> cases = {
+      {"nested type named without its parent", CrossSectionResponse::descriptor(), "0A 02 10 01",
        "Intersection.result: CrossSectionResponse.intersection: invalid wire type: Varint (expected LengthDelimited)"},
-      {"three levels of a property section", make<PropertySectionResponse>([](auto&) {}),
+      {"three levels of a property section", PropertySectionResponse::descriptor(),
        "1A 0B 0A 09 21 00 00 00 00 00 00 00 00",
        "IntersectionPlaneMetadata.resolution_x: IntersectionChunk.result: PropertySectionResponse.chunk_data: "
        "invalid wire type: SixtyFourBit (expected Varint)"},
-      {"float member sent as double", make<SinglePropertyValue>([](auto&) {}), "41 00 00 00 00 00 00 F8 3F",
+      {"float member sent as double", SinglePropertyValue::descriptor(), "41 00 00 00 00 00 00 F8 3F",
        "SinglePropertyValue.value: invalid wire type: SixtyFourBit (expected ThirtyTwoBit)"},
-      {"borehole member as a number", make<SGridBorehole>([](auto&) {}), "10 01",
+      {"borehole member as a number", SGridBorehole::descriptor(), "10 01",
        "SGridBorehole.s_grid_borehole: invalid wire type: Varint (expected LengthDelimited)"},
-      {"no value as a number", make<ZiviPropertyValueInner>([](auto&) {}), "B8 3E 00",
+      {"no value as a number", ZiviPropertyValueInner::descriptor(), "B8 3E 00",
        "ZiviPropertyValueInner.value: invalid wire type: Varint (expected LengthDelimited)"},
-      {"label not UTF-8", make<ZiViLabel>([](auto&) {}), "12 01 FF",
+      {"label not UTF-8", ZiViLabel::descriptor(), "12 01 FF",
        "ZiViLabel.zivi_label: invalid string value: data is not UTF-8 encoded"},
-      {"feature data of a link", make<NodeLinkInformationResponse>([](auto&) {}), "12 09 19 00 00 00 00 00 00 00 00",
+      {"feature data of a link", NodeLinkInformationResponse::descriptor(), "12 09 19 00 00 00 00 00 00 00 00",
        "FeatureData.latest_version: NodeLinkInformationResponse.response: invalid wire type: SixtyFourBit "
        "(expected Varint)"},
-      {"depth of a match", make<OgcFeatureFilterResponse>([](auto&) {}), "12 02 1A 00",
+      {"depth of a match", OgcFeatureFilterResponse::descriptor(), "12 02 1A 00",
        "ResponseData.depth: OgcFeatureFilterResponse.data: invalid wire type: LengthDelimited (expected Varint)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto message = c.make();
-    EXPECT_EQ(receive(unhex(c.bytes), *message), std::string("failed to decode Protobuf message: ") + c.failure);
-  }
+  expect_decode_failures(cases);
 }
 
 TEST(WireModelTree, EmptyResultAndNoResultDiffer) {

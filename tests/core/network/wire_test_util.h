@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <google/protobuf/message.h>
@@ -94,6 +95,24 @@ inline std::optional<std::string> receive(const std::string& bytes, google::prot
   const auto data = net::detail::Bytes::from_string(bytes);
   if (auto failure = net::detail::decode(data.buffer(), out)) return failure->message;
   return std::nullopt;
+}
+
+inline constexpr std::string_view kDecodeFailurePrefix = "failed to decode Protobuf message: ";
+
+// Bytes that must be refused as a record of `type`, with the failure text
+// that follows kDecodeFailurePrefix.
+struct DecodeFailureCase {
+  const char* name;
+  const google::protobuf::Descriptor* type;
+  const char* bytes;   // hex
+  const char* reason;  // after kDecodeFailurePrefix
+};
+
+inline void expect_decode_failures(const std::vector<DecodeFailureCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(net::check_wire(*c.type, unhex(c.bytes)), std::string(kDecodeFailurePrefix) + c.reason);
+  }
 }
 
 }  // namespace qvo::test

@@ -19,7 +19,9 @@
 namespace qvo::wire {
 namespace {
 
+using test::DecodeFailureCase;
 using test::EncodingCase;
+using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
 using test::make;
@@ -113,28 +115,18 @@ TEST(WireTransfers, PresenceSurvivesTheRoundTrip) {
 }
 
 TEST(WireTransfers, DecodingFailuresNameNestedRecords) {
-  struct Row {
-    const google::protobuf::Descriptor* type;
-    const char* bytes;
-    const char* failure;
-  };
-  const std::vector<Row> rows = {
-      {DownloadFeatureAsSfsResponse::descriptor(), "0A 02 1A 00",
-       "failed to decode Protobuf message: Buffer.chunk_id: DownloadFeatureAsSfsResponse.buffer: "
+  const std::vector<DecodeFailureCase> cases = {
+      {"DownloadFeatureAsSfsResponse", DownloadFeatureAsSfsResponse::descriptor(), "0A 02 1A 00",
+       "Buffer.chunk_id: DownloadFeatureAsSfsResponse.buffer: "
        "invalid wire type: LengthDelimited (expected Varint)"},
-      {UploadHullForGeometryStream::descriptor(), "0A 02 28 01",
-       "failed to decode Protobuf message: Header.belongs_to: UploadHullForGeometryStream.msg: "
+      {"UploadHullForGeometryStream", UploadHullForGeometryStream::descriptor(), "0A 02 28 01",
+       "Header.belongs_to: UploadHullForGeometryStream.msg: "
        "invalid wire type: Varint (expected LengthDelimited)"},
-      {DownloadTextureForTinResponse::descriptor(), "58 01",
-       "failed to decode Protobuf message: DownloadTextureForTinResponse.payload: "
+      {"DownloadTextureForTinResponse", DownloadTextureForTinResponse::descriptor(), "58 01",
+       "DownloadTextureForTinResponse.payload: "
        "invalid wire type: Varint (expected LengthDelimited)"},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.failure);
-    const auto failure = net::check_wire(*row.type, unhex(row.bytes));
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, row.failure);
-  }
+  expect_decode_failures(cases);
 }
 
 }  // namespace
