@@ -1,8 +1,11 @@
 #include "classlib/bridge/xcodec.h"
 
+#include "core/base/utf8.h"
+
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bridgecodec {
 
@@ -34,43 +37,6 @@ bool structurally_utf8(std::span<const std::uint8_t> s) {
   return true;
 }
 
-struct Utf8Fault {
-  std::size_t valid_up_to;
-  std::optional<std::size_t> error_len;  // none: the text ends inside a sequence
-};
-
-// The core's check: well-formed UTF-8 only (no overlong forms, surrogates or
-// code points above U+10FFFF), reporting where and how long the fault is.
-std::optional<Utf8Fault> strict_utf8_fault(std::span<const std::uint8_t> s) {
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b = s[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t width = 0;
-    if (b >= 0xC2 && b <= 0xDF) width = 2;
-    else if (b >= 0xE0 && b <= 0xEF) width = 3;
-    else if (b >= 0xF0 && b <= 0xF4) width = 4;
-    else return Utf8Fault{i, 1};
-    // The second byte's range depends on the lead byte.
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b == 0xE0) lo = 0xA0;
-    else if (b == 0xED) hi = 0x9F;
-    else if (b == 0xF0) lo = 0x90;
-    else if (b == 0xF4) hi = 0x8F;
-    for (std::size_t k = 1; k < width; ++k) {
-      if (i + k >= n) return Utf8Fault{i, std::nullopt};
-      const std::uint8_t c = s[i + k];
-      const bool ok = k == 1 ? (c >= lo && c <= hi) : is_continuation(c);
-      if (!ok) return Utf8Fault{i, k};
-    }
-    i += width;
-  }
-  return std::nullopt;
-}
 
 [[noreturn]] void throw_decode(std::string text) { throw deserialization_error(text); }
 
@@ -160,7 +126,7 @@ std::string XcodecDeserializer::deserialize_str() {
   if (n > remaining()) fail_short(n - remaining());
   const auto bytes = take(static_cast<std::size_t>(n));
   if (policy_ == Policy::Core) {
-    if (const auto fault = strict_utf8_fault(bytes)) {
+    if (const auto fault = qvo::find_utf8_fault(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
       throw_decode("Utf8 { inner: Utf8Error { valid_up_to: " + std::to_string(fault->valid_up_to) +
                    ", error_len: " +
                    (fault->error_len ? "Some(" + std::to_string(*fault->error_len) + ")" : std::string("None")) +
