@@ -109,50 +109,30 @@ std::optional<AdditionalErrorData> node_links_data(const nlohmann::json& value) 
 struct DataOf {
   using Out = std::optional<AdditionalErrorData>;
 
+  // Additional data with one field filled.
+  template <class F, class V>
+  static Out only(F AdditionalErrorData::*field, V&& value) {
+    AdditionalErrorData data;
+    data.*field = std::forward<V>(value);
+    return data;
+  }
+
   Out operator()(const net::NoData&) const { return std::nullopt; }
   Out operator()(const net::NodeLinksData& d) const { return node_links_data(d.node_links); }
   Out operator()(const net::ChildLinksData& d) const { return node_links_data(d.child_links); }
-  Out operator()(const net::IdData& d) const {
-    AdditionalErrorData data;
-    data.feature_id = d.id;
-    return data;
-  }
-  Out operator()(const net::PointData& d) const {
-    AdditionalErrorData data;
-    data.point = d.point;
-    return data;
-  }
-  Out operator()(const net::PointsData& d) const {
-    AdditionalErrorData data;
-    data.points = d.points;
-    return data;
-  }
-  Out operator()(const net::BBoxData& d) const {
-    AdditionalErrorData data;
-    data.bounding_box = d.bbox;
-    return data;
-  }
-  Out operator()(const net::FeatureNameData& d) const {
-    AdditionalErrorData data;
-    data.feature_name = d.feature_name;
-    return data;
-  }
+  Out operator()(const net::IdData& d) const { return only(&AdditionalErrorData::feature_id, d.id); }
+  Out operator()(const net::PointData& d) const { return only(&AdditionalErrorData::point, d.point); }
+  Out operator()(const net::PointsData& d) const { return only(&AdditionalErrorData::points, d.points); }
+  Out operator()(const net::BBoxData& d) const { return only(&AdditionalErrorData::bounding_box, d.bbox); }
+  Out operator()(const net::FeatureNameData& d) const { return only(&AdditionalErrorData::feature_name, d.feature_name); }
   Out operator()(const net::DegeneratedTriangleData& d) const {
     AdditionalErrorData data;
     data.triangle = geometry::Triangle{d.broken.vertices};
     data.points.assign(d.vertices.begin(), d.vertices.end());
     return data;
   }
-  Out operator()(const net::FeatureIdData& d) const {
-    AdditionalErrorData data;
-    data.feature_id = d.feature_id;
-    return data;
-  }
-  Out operator()(const net::FcCountData& d) const {
-    AdditionalErrorData data;
-    data.count = d.fc_count;
-    return data;
-  }
+  Out operator()(const net::FeatureIdData& d) const { return only(&AdditionalErrorData::feature_id, d.feature_id); }
+  Out operator()(const net::FcCountData& d) const { return only(&AdditionalErrorData::count, d.fc_count); }
 };
 
 std::optional<AdditionalErrorData> additional_data_of(const net::NetworkError& error) {
