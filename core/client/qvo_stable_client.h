@@ -57,6 +57,18 @@ class QvoStableClient {
   net::QvoStableSrsApiClient srs_api() const { return net::QvoStableSrsApiClient(*calls_); }
   net::QvoStableUserApiClient user_api() const { return net::QvoStableUserApiClient(*calls_); }
 
+  // --- Features, attribute values, locks, SFS transfers (stable_features.cpp)
+  // --- end features
+
+  // --- Feature classes and data tables (stable_feature_classes.cpp)
+  // --- end feature classes
+
+  // --- Commits, model tree, users (stable_model_tree.cpp)
+  // --- end model tree
+
+  // --- Colour maps, colour scales, query filters, spatial references (stable_colors_srs.cpp)
+  // --- end colours
+
  private:
   // The request layer lives on the heap so stubs stay valid when the client
   // object moves.

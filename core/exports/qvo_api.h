@@ -87,6 +87,18 @@ QVO_API_EXPORT uint64_t ziruz_get_server_version2(QvoClient* client, uint8_t** o
 /* Ok: text, the server's and the client's version and source revision. */
 QVO_API_EXPORT uint64_t ziruz_get_buildinfo2(QvoClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 
+/* --- Stable features, attribute values, locks, SFS ------------------------ */
+/* --- (end of stable features) */
+
+/* --- Stable feature classes and data tables ------------------------------ */
+/* --- (end of stable feature classes) */
+
+/* --- Stable commits, model tree and users -------------------------------- */
+/* --- (end of stable model tree) */
+
+/* --- Stable colour maps, colour scales, query filters, spatial references - */
+/* --- (end of stable colours) */
+
 #if defined(__cplusplus)
 }
 #endif
