@@ -9,6 +9,8 @@
 #include "core/client/node_link.h"
 #include "core/client/serializable_error.h"
 #include "core/geometry/primitives.h"
+#include "core/geometry/primitives_2d.h"
+#include "core/geometry/ray.h"
 
 namespace qvo::bridge {
 
@@ -30,5 +32,13 @@ geometry::BoundingBox from_bridge(const QVO3::BoundingBox& box);
 geometry::Triangle from_bridge(const QVO3::Triangle& triangle);
 client::AdditionalErrorData from_bridge(const QVO3::AdditionalErrorData& data);
 client::SerializableError from_bridge(const QVO3::SerializableError& error);
+
+// Rays, 2-D segments and rectangles of sections and boreholes.
+QVO3::Ray3_f64 to_bridge(const geometry::Ray3& ray);
+QVO3::Segment2_f64 to_bridge(const geometry::Segment2& segment);
+QVO3::Rectangle2_f64 to_bridge(const geometry::Rectangle2& rectangle);
+geometry::Ray3 from_bridge(const QVO3::Ray3_f64& ray);
+geometry::Segment2 from_bridge(const QVO3::Segment2_f64& segment);
+geometry::Rectangle2 from_bridge(const QVO3::Rectangle2_f64& rectangle);
 
 }  // namespace qvo::bridge

@@ -118,4 +118,16 @@ using Result_ChildElementsInfoXfer_SerializableError = Result<ChildElementsInfoX
 using Result_Vec_FeatureLabelXfer_SerializableError = Result<std::vector<FeatureLabelXfer>>;
 using Result_Vec_LinkAndGeometryIdXfer_SerializableError = Result<std::vector<LinkAndGeometryIdXfer>>;
 
+// A model-tree element as the element listing gives it: the element and the
+// number of links that attach it.
+struct GetElementsResponseXfer {
+  ElementXfer element;
+  std::uint64_t parent_count = 0;
+  static constexpr auto fields =
+      std::tuple{&GetElementsResponseXfer::element, &GetElementsResponseXfer::parent_count};
+  bool operator==(const GetElementsResponseXfer&) const = default;
+};
+
+using Result_Vec_GetElementsResponseXfer_SerializableError = Result<std::vector<GetElementsResponseXfer>>;
+
 }  // namespace QVO3

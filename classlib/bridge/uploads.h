@@ -278,17 +278,3 @@ struct ParsedFeatureHeaderXfer {
 using Result_Vec_ParsedFeatureHeaderXfer_SerializableError = Result<std::vector<ParsedFeatureHeaderXfer>>;
 
 }  // namespace QVO3
-
-namespace bridgecodec {
-
-// A box emptied by a move holds no options: writing it is refused instead
-// of reading through a null pointer.
-template <>
-struct Serializable<value_ptr<QVO3::FileParsingOptionsXfer>> {
-  static void serialize(const value_ptr<QVO3::FileParsingOptionsXfer>& v, XcodecSerializer& s) {
-    if (v.get() == nullptr) throw serialization_error("Empty boxed parsing options cannot be encoded");
-    Serializable<QVO3::FileParsingOptionsXfer>::serialize(*v, s);
-  }
-};
-
-}  // namespace bridgecodec

@@ -15,11 +15,12 @@ class value_ptr {
   value_ptr() : ptr_(std::make_unique<T>()) {}
   value_ptr(const T& value) : ptr_(std::make_unique<T>(value)) {}  // NOLINT: implicit like the value it boxes
   value_ptr(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT
-  value_ptr(const value_ptr& other) : ptr_(std::make_unique<T>(*other)) {}
+  // A copy of a box emptied by a move is empty too.
+  value_ptr(const value_ptr& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
   // The source is left empty: only assigning to it or destroying it is allowed.
   value_ptr(value_ptr&& other) noexcept = default;
   value_ptr& operator=(const value_ptr& other) {
-    if (this != &other) ptr_ = std::make_unique<T>(*other);
+    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
     return *this;
   }
   value_ptr& operator=(value_ptr&& other) noexcept = default;

@@ -313,17 +313,3 @@ struct WriterOptionsXfer {
 };
 
 }  // namespace QVO3
-
-namespace bridgecodec {
-
-// A box emptied by a move holds no writer option: writing it is refused
-// instead of reading through a null pointer.
-template <>
-struct Serializable<value_ptr<QVO3::WriterOptionsXfer>> {
-  static void serialize(const value_ptr<QVO3::WriterOptionsXfer>& v, XcodecSerializer& s) {
-    if (v.get() == nullptr) throw serialization_error("Empty boxed writer options cannot be encoded");
-    Serializable<QVO3::WriterOptionsXfer>::serialize(*v, s);
-  }
-};
-
-}  // namespace bridgecodec

@@ -399,7 +399,11 @@ struct Deserializable<T> {
 
 template <class T>
 struct Serializable<value_ptr<T>> {
-  static void serialize(const value_ptr<T>& v, XcodecSerializer& s) { Serializable<T>::serialize(*v, s); }
+  // A box emptied by a move holds nothing to write.
+  static void serialize(const value_ptr<T>& v, XcodecSerializer& s) {
+    if (v.get() == nullptr) throw serialization_error("An empty boxed value cannot be encoded");
+    Serializable<T>::serialize(*v, s);
+  }
 };
 template <class T>
 struct Deserializable<value_ptr<T>> {

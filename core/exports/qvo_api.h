@@ -88,15 +88,246 @@ QVO_API_EXPORT uint64_t ziruz_get_server_version2(QvoClient* client, uint8_t** o
 QVO_API_EXPORT uint64_t ziruz_get_buildinfo2(QvoClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 
 /* --- Stable features, attribute values, locks, SFS ------------------------ */
+
+/* Locks. Takes a feature id (i64), an optional BoundingBox to lock only
+ * part of the feature and an optional safe-area width (f64).
+ * Ok: LockInfoXfer of the new lock. */
+QVO_API_EXPORT uint64_t ziruz_acquire_lock(QvoStableClient* client, const uint8_t* feature_id, uint64_t feature_id_len,
+                                           const uint8_t* bbox, uint64_t bbox_len, const uint8_t* safe_area_width,
+                                           uint64_t safe_area_width_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a lock's key (text). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_release_lock(QvoStableClient* client, const uint8_t* lock, uint64_t lock_len,
+                                           uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature id (i64). Ok: list of LockInfoXfer, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_get_lock_infos(QvoStableClient* client, const uint8_t* feature_id,
+                                             uint64_t feature_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a lock's key (text). Ok: FeatureDescriptionXfer of the locked feature. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_description_for_lock(QvoStableClient* client, const uint8_t* lock,
+                                                               uint64_t lock_len, uint8_t** out) QVO_API_NOEXCEPT;
+
+/* Features. Takes a feature id (i64). Ok: FeatureDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_description(QvoStableClient* client, const uint8_t* feature_id,
+                                                      uint64_t feature_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature class id (i64). Ok: list of FeatureDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_list_features_of_class2(QvoStableClient* client, const uint8_t* feature_class_id,
+                                                      uint64_t feature_class_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature id (i64). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_delete_feature(QvoStableClient* client, const uint8_t* feature_id,
+                                             uint64_t feature_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+
+/* Attribute values. Takes a feature id (i64) and an optional commit id
+ * (i64). Ok: FeatureAttributesXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_attribute_values(QvoStableClient* client, const uint8_t* feature_id,
+                                                           uint64_t feature_id_len, const uint8_t* commit_id,
+                                                           uint64_t commit_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature id (i64), a list of FeatureAttributeInXfer and an
+ * optional new feature name (text). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_update_feature_attribute_values(QvoStableClient* client, const uint8_t* feature_id,
+                                                              uint64_t feature_id_len, const uint8_t* values,
+                                                              uint64_t values_len, const uint8_t* feature_name,
+                                                              uint64_t feature_name_len,
+                                                              uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes attribute ids (list of i64) and a ConstrainedAttributeTypeXfer.
+ * Ok: list of ConstrainedKeyValueListXfer, one per table row. */
+QVO_API_EXPORT uint64_t ziruz_get_constrained_value_map(QvoStableClient* client, const uint8_t* attribute_ids,
+                                                        uint64_t attribute_ids_len, const uint8_t* attribute_type,
+                                                        uint64_t attribute_type_len, uint8_t** out) QVO_API_NOEXCEPT;
+
+/* SFS transfers. Takes a DownloadSfsRequest. Ok: DownloadSfsResponse. */
+QVO_API_EXPORT uint64_t ziruz_download_feature_as_sfs(QvoStableClient* client, const uint8_t* request,
+                                                      uint64_t request_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an UploadFeatureFromSfs. Ok: FeatureDescriptionXfer of the new feature. */
+QVO_API_EXPORT uint64_t ziruz_upload_new_feature_from_sfs(QvoStableClient* client, const uint8_t* request,
+                                                          uint64_t request_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an UpdateFeatureFromSfs. Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_update_feature_from_sfs(QvoStableClient* client, const uint8_t* request,
+                                                      uint64_t request_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable features) */
 
 /* --- Stable feature classes and data tables ------------------------------ */
+
+/* Creates an empty feature class. Takes the name (text), the spatial
+ * reference id and the coordinate-system id (32-bit), the feature type
+ * (FeatureTypeXfer), the new attributes (list of NewFeatureAttributeXfer),
+ * the new properties (list of NewFeaturePropertyXfer), the owner id
+ * (32-bit), the tags (list of FeatureClassTagXfer) and the sub-feature kinds
+ * (list of SubFeatureDefinitionXfer). Ok: FeatureClassDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_create_feature_class(
+    QvoStableClient* client, const uint8_t* name, uint64_t name_len, const uint8_t* srs, uint64_t srs_len,
+    const uint8_t* coordinate_system, uint64_t coordinate_system_len, const uint8_t* feature_type,
+    uint64_t feature_type_len, const uint8_t* attributes, uint64_t attributes_len, const uint8_t* properties,
+    uint64_t properties_len, const uint8_t* owner_id, uint64_t owner_id_len, const uint8_t* tags, uint64_t tags_len,
+    const uint8_t* subfeatures, uint64_t subfeatures_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the feature-class id (64-bit). Ok: FeatureClassDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_class_description(QvoStableClient* client, const uint8_t* id,
+                                                            uint64_t id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of SimpleFeatureClassDescriptionWithFeatureCountXfer, in the
+ * server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_feature_classes(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the feature-class id (64-bit) and the new name (text). Ok: text,
+ * the name the server stored. */
+QVO_API_EXPORT uint64_t ziruz_rename_feature_class(QvoStableClient* client, const uint8_t* id, uint64_t id_len,
+                                                   const uint8_t* new_name, uint64_t new_name_len,
+                                                   uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of FeatureClassDataXfer, every feature class with its aliases
+ * and number of features. */
+QVO_API_EXPORT uint64_t ziruz_reset_full_model(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of TableDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_list_all_tables(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the table (DataTableDescriptionXfer) and the wanted columns (list
+ * of DataTableColumnXfer; empty: all). Ok: DataTableXfer, whose values
+ * fill exactly row_count rows of its columns. */
+QVO_API_EXPORT uint64_t ziruz_get_table_values(QvoStableClient* client, const uint8_t* table, uint64_t table_len,
+                                               const uint8_t* columns, uint64_t columns_len,
+                                               uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the table (DataTableDescriptionXfer) and the record's values (list
+ * of DataTableColumnValueXfer). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_insert_record(QvoStableClient* client, const uint8_t* table, uint64_t table_len,
+                                            const uint8_t* values, uint64_t values_len,
+                                            uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the table (DataTableDescriptionXfer), the new values (list of
+ * DataTableColumnValueXfer) and the key that selects the record
+ * (DataTableColumnValueXfer). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_update_table_values(QvoStableClient* client, const uint8_t* table, uint64_t table_len,
+                                                  const uint8_t* values, uint64_t values_len, const uint8_t* key,
+                                                  uint64_t key_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the table (DataTableDescriptionXfer) and the key that selects the
+ * record (DataTableColumnValueXfer). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_delete_record(QvoStableClient* client, const uint8_t* table, uint64_t table_len,
+                                            const uint8_t* key, uint64_t key_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable feature classes) */
 
 /* --- Stable commits, model tree and users -------------------------------- */
+/* Ok: CommitDesc of the new commit (its creation time as UTC text).
+ * Argument: the commit message (text). */
+QVO_API_EXPORT uint64_t ziruz_create_commit(QvoStableClient* client, const uint8_t* message, uint64_t message_len,
+                                            uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of CommitDesc, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_commits(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of CommitDesc of one feature. Argument: the feature id (i64). */
+QVO_API_EXPORT uint64_t ziruz_list_commits_by_feature(QvoStableClient* client, const uint8_t* feature_id,
+                                                      uint64_t feature_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: ElementXfer of the new element. Argument: NewElementXfer. */
+QVO_API_EXPORT uint64_t ziruz_create_element(QvoStableClient* client, const uint8_t* element, uint64_t element_len,
+                                             uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: nothing. Arguments: the element id (i64), the new label (text). */
+QVO_API_EXPORT uint64_t ziruz_rename_element(QvoStableClient* client, const uint8_t* element_id,
+                                             uint64_t element_id_len, const uint8_t* new_label,
+                                             uint64_t new_label_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of GetElementsResponseXfer. Argument: the owner id (optional
+ * i32; absent lists every element). */
+QVO_API_EXPORT uint64_t ziruz_list_elements(QvoStableClient* client, const uint8_t* owner_id, uint64_t owner_id_len,
+                                            uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: NodeLinkXfer of the new link. Arguments: parent id (i64), referenced
+ * id (i64), TargetTypeXfer (Unknown is refused before anything is sent),
+ * owner id (i32), sibling rank (i64). */
+QVO_API_EXPORT uint64_t ziruz_create_link_adjacency(QvoStableClient* client, const uint8_t* parent_id,
+                                                    uint64_t parent_id_len, const uint8_t* ref_id, uint64_t ref_id_len,
+                                                    const uint8_t* target_type, uint64_t target_type_len,
+                                                    const uint8_t* owner_id, uint64_t owner_id_len,
+                                                    const uint8_t* sibling_rank, uint64_t sibling_rank_len,
+                                                    uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: nothing. Argument: the link id (i64). */
+QVO_API_EXPORT uint64_t ziruz_delete_link_adjacency(QvoStableClient* client, const uint8_t* link_id,
+                                                    uint64_t link_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: ChildElementsInfoXfer, the elements and features below the link.
+ * Argument: the link id (i64). */
+QVO_API_EXPORT uint64_t ziruz_get_all_child_element_infos_for_node_link(QvoStableClient* client,
+                                                                        const uint8_t* link_id, uint64_t link_id_len,
+                                                                        uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of ZiviPropertyValueXfer below an element. Argument: the id of
+ * the node link that attaches the element (i64). */
+QVO_API_EXPORT uint64_t ziruz_list_zivi_property_values_recursive(QvoStableClient* client,
+                                                                  const uint8_t* element_link_id,
+                                                                  uint64_t element_link_id_len,
+                                                                  uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: UserXfer. Argument: the user name (text). */
+QVO_API_EXPORT uint64_t ziruz_get_user_by_name(QvoStableClient* client, const uint8_t* user_name,
+                                               uint64_t user_name_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of UserXfer, the owners. */
+QVO_API_EXPORT uint64_t ziruz_list_owners(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of UserXfer, every owner. */
+QVO_API_EXPORT uint64_t ziruz_list_all_owners(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable model tree) */
 
 /* --- Stable colour maps, colour scales, query filters, spatial references - */
+
+/* Creates a colour map from: name (text), no-data colour (ColorNoAlpha),
+ * regular expression (text), web access level (WebAccessLevelXfer), no-data
+ * transparent (bool), content (NewColormapSubunit). A constrained content of
+ * kind Unknown is refused before anything is sent. Ok: ColormapDesc. */
+QVO_API_EXPORT uint64_t ziruz_insert_colormap(QvoStableClient* client, const uint8_t* name, uint64_t name_len,
+                                              const uint8_t* nodata_color, uint64_t nodata_color_len,
+                                              const uint8_t* regex, uint64_t regex_len, const uint8_t* access_level,
+                                              uint64_t access_level_len, const uint8_t* nodata_is_transparent,
+                                              uint64_t nodata_is_transparent_len, const uint8_t* content,
+                                              uint64_t content_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the colour map's id (i64). Ok: ColormapComplete. */
+QVO_API_EXPORT uint64_t ziruz_get_colormap(QvoStableClient* client, const uint8_t* colormap_id,
+                                           uint64_t colormap_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of ColormapDesc, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_colormaps(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the colour map's id (i64), then the six arguments of
+ * ziruz_insert_colormap. Ok: ColormapDesc. */
+QVO_API_EXPORT uint64_t ziruz_update_colormap(QvoStableClient* client, const uint8_t* colormap_id,
+                                              uint64_t colormap_id_len, const uint8_t* name, uint64_t name_len,
+                                              const uint8_t* nodata_color, uint64_t nodata_color_len,
+                                              const uint8_t* regex, uint64_t regex_len, const uint8_t* access_level,
+                                              uint64_t access_level_len, const uint8_t* nodata_is_transparent,
+                                              uint64_t nodata_is_transparent_len, const uint8_t* content,
+                                              uint64_t content_len, uint8_t** out) QVO_API_NOEXCEPT;
+
+/* Creates a dynamic colour scale from: label (text), no-data colour (Color),
+ * scale type (ScaleType), regular expression (text), no-data colour
+ * dominates (bool), no-data label (text), web access level
+ * (WebAccessLevelXfer), intervals (optional list of
+ * NewDynamicColorValueInterval), quanta (optional list of
+ * NewDynamicColorValueQuantum), constraint table (optional
+ * ConstraintDynamicColorScaleInfo). The scale type Unknown is refused before
+ * anything is sent. Ok: DynamicColorScale. */
+QVO_API_EXPORT uint64_t ziruz_insert_dynamic_colorscale(
+    QvoStableClient* client, const uint8_t* label, uint64_t label_len, const uint8_t* ndv_color,
+    uint64_t ndv_color_len, const uint8_t* scale_type, uint64_t scale_type_len, const uint8_t* regex,
+    uint64_t regex_len, const uint8_t* ndv_color_dominates, uint64_t ndv_color_dominates_len,
+    const uint8_t* ndv_label, uint64_t ndv_label_len, const uint8_t* access_level, uint64_t access_level_len,
+    const uint8_t* intervals, uint64_t intervals_len, const uint8_t* quanta, uint64_t quanta_len,
+    const uint8_t* constraint_info, uint64_t constraint_info_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the scale's id (i64). Ok: DynamicColorScaleComplete. */
+QVO_API_EXPORT uint64_t ziruz_get_dynamic_colorscale(QvoStableClient* client, const uint8_t* colorscale_id,
+                                                     uint64_t colorscale_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of DynamicColorScale, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_dynamic_colorscales(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the scale's id (i64), then the ten arguments of
+ * ziruz_insert_dynamic_colorscale. Ok: DynamicColorScale. */
+QVO_API_EXPORT uint64_t ziruz_update_dynamic_colorscale(
+    QvoStableClient* client, const uint8_t* colorscale_id, uint64_t colorscale_id_len, const uint8_t* label,
+    uint64_t label_len, const uint8_t* ndv_color, uint64_t ndv_color_len, const uint8_t* scale_type,
+    uint64_t scale_type_len, const uint8_t* regex, uint64_t regex_len, const uint8_t* ndv_color_dominates,
+    uint64_t ndv_color_dominates_len, const uint8_t* ndv_label, uint64_t ndv_label_len,
+    const uint8_t* access_level, uint64_t access_level_len, const uint8_t* intervals, uint64_t intervals_len,
+    const uint8_t* quanta, uint64_t quanta_len, const uint8_t* constraint_info, uint64_t constraint_info_len,
+    uint8_t** out) QVO_API_NOEXCEPT;
+
+/* Ok: list of QueryFilterSummaryXfer, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_query_filter_summaries(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the query filter's id (i64). Ok: QueryFilterXfer. */
+QVO_API_EXPORT uint64_t ziruz_load_query_filter(QvoStableClient* client, const uint8_t* query_filter_id,
+                                                uint64_t query_filter_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+
+/* Takes the spatial reference's id (i32). Ok: SrsDefinitionXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_srs_by_id(QvoStableClient* client, const uint8_t* id, uint64_t id_len,
+                                            uint8_t** out) QVO_API_NOEXCEPT;
+/* Stores a spatial reference from: name (text), notation (SrsTypeXfer),
+ * definition (text; for Epsg the bare decimal code, one leading "+"
+ * allowed), code type (text), code name (text). A malformed EPSG code is
+ * refused before anything is sent. Ok: SrsDefinitionXfer as stored. */
+QVO_API_EXPORT uint64_t ziruz_create_srs(QvoStableClient* client, const uint8_t* name, uint64_t name_len,
+                                         const uint8_t* srs_type, uint64_t srs_type_len, const uint8_t* definition,
+                                         uint64_t definition_len, const uint8_t* code_type, uint64_t code_type_len,
+                                         const uint8_t* code_name, uint64_t code_name_len,
+                                         uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: list of SrsDefinitionXfer, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_srs(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable colours) */
 
 #if defined(__cplusplus)

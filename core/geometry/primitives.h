@@ -6,21 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/geometry/point.h"
+
 namespace qvo::geometry {
-
-struct Point {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-  bool operator==(const Point&) const = default;
-};
-
-struct Vec3 {
-  double u = 0;
-  double v = 0;
-  double w = 0;
-  bool operator==(const Vec3&) const = default;
-};
 
 // An oriented box: a corner point and three edge vectors.
 struct BoundingBox {

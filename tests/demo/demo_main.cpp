@@ -1,13 +1,19 @@
 // A first look at the client: connects to an in-process stand-in QVO
-// Storage over TLS, as a caller would connect to a real one, and asks it
-// for its version, its build and its spatial references.
+// Storage over TLS, as a caller would connect to a real one, asks it for
+// its version, its build and its spatial references, creates two feature
+// classes and lists the model's feature classes.
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "core/client/connect.h"
 #include "core/client/qvo_client.h"
 #include "core/client/serializable_error.h"
 #include "core/client/version.h"
+#include "tests/standin/stable_colors_srs_service.h"
+#include "tests/standin/stable_feature_classes_service.h"
 #include "tests/standin/standin_server.h"
 
 namespace {
@@ -27,18 +33,30 @@ void script_server(StandinServer& server) {
   build.set_commit_hash("5e1f0c2");
   server.script("/QvoNetworkApi/get_build_info", Reply::message(StandinServer::bytes(build)));
 
-  Reply list;
+}
+
+// The spatial references the stand-in server knows.
+void add_spatial_references(qvo::test::StableColorsSrsService& srs_service,
+                            qvo::test::StableFeatureClassesService& classes) {
   const char* names[] = {"ETRS89 / UTM zone 32N", "DHDN / 3-degree Gauss-Kruger zone 3", "WGS 84"};
   const char* codes[] = {"25832", "31467", "4326"};
   for (int i = 0; i < 3; ++i) {
     qvo::wire::SrsDefinition srs;
-    srs.set_id(i + 1);
+    srs.set_id(i + 2);
     srs.set_name(names[i]);
     srs.set_code_type("EPSG");
     srs.set_code_name(codes[i]);
-    list.messages.push_back(StandinServer::bytes(srs));
+    srs_service.add_srs(srs);
+    classes.add_srs(srs);
   }
-  server.script("/QvoStableSrsApi/ListSrs", list);
+}
+
+const char* feature_type_name(const QVO3::FeatureTypeXfer& type) {
+  static const char* const names[] = {"PointSet", "Tin",           "MultiLine", "Tetrahedral",
+                                      "Voxet",    "SubdividedGeometry", "SGrid", "Profile",
+                                      "ElevationGrid", "Segy2D",   "Segy3D",    "Unknown"};
+  const std::size_t index = type.value.index();
+  return index < std::size(names) ? names[index] : "?";
 }
 
 int fail(const qvo::client::ErrorReport& report) {
@@ -51,8 +69,14 @@ int fail(const qvo::client::ErrorReport& report) {
 }  // namespace
 
 int main() {
+  // The services outlive the server, which stops first.
+  qvo::test::StableColorsSrsService srs_service;
+  qvo::test::StableFeatureClassesService classes;
   auto server = StandinServer::start();
   script_server(*server);
+  add_spatial_references(srs_service, classes);
+  srs_service.install(*server);
+  classes.install(*server);
   std::printf("stand-in QVO Storage listening on %s (TLS)\n", server->address().c_str());
 
   qvo::client::ConnectArguments arguments;
@@ -77,11 +101,36 @@ int main() {
   if (!build) return fail(build.error());
   std::printf("build: %s\n", build->c_str());
 
-  auto srs = runtime.block_on([&] { return client->stable().srs_api().list_srs(qvo::wire::Void{}).collect(); });
-  if (!srs) return fail(qvo::client::ErrorReport::from_status(srs.error()));
+  auto& stable = client->stable();
+  auto srs = runtime.block_on([&] { return stable.list_srs(); });
+  if (!srs) return fail(srs.error());
   std::printf("spatial references:\n");
   for (const auto& s : *srs) {
-    std::printf("  %d  %s:%s  %s\n", s.id(), s.code_type().c_str(), s.code_name().c_str(), s.name().c_str());
+    std::printf("  %d  %s:%s  %s\n", s.id, s.code_type.c_str(), s.code_name.c_str(), s.name.c_str());
+  }
+
+  // Two new feature classes, in ETRS89 / UTM zone 32N, owned by the admin.
+  const std::pair<const char*, QVO3::FeatureTypeXfer> wanted[] = {
+      {"Boreholes", QVO3::FeatureTypeXfer{QVO3::FeatureTypeXfer::PointSet{}}},
+      {"Horizons", QVO3::FeatureTypeXfer{QVO3::FeatureTypeXfer::Tin{}}},
+  };
+  for (const auto& [name, type] : wanted) {
+    auto created = runtime.block_on([&] {
+      return stable.create_feature_class(name, 2, 0, type, {}, {}, 1, {}, {});
+    });
+    if (!created) return fail(created.error());
+    std::printf("created feature class %lld \"%s\"\n", static_cast<long long>(created->id), created->name.c_str());
+  }
+  classes.set_feature_count(1, 12);
+
+  auto listed = runtime.block_on([&] { return stable.list_feature_classes(); });
+  if (!listed) return fail(listed.error());
+  std::printf("feature classes:\n");
+  for (const auto& entry : *listed) {
+    const auto& fc = entry.feature_class_description;
+    std::printf("  %lld  %-10s %-9s owner %s, %s:%s, %llu features\n", static_cast<long long>(fc.id),
+                fc.name.c_str(), feature_type_name(fc.feature_type), fc.owner.name.c_str(), fc.srs.code_type.c_str(),
+                fc.srs.code_name.c_str(), static_cast<unsigned long long>(entry.feature_count));
   }
   std::printf("the server saw %zu requests\n", server->requests().size());
   return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/client/qvo_stable_client.h"
 #include "tests/standin/standin_server.h"
 
 namespace grpc {
@@ -17,5 +18,10 @@ namespace qvo::test {
 // `ca_pem`, including its name (IP:127.0.0.1).
 std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server,
                                                  const std::string& ca_pem = Pki::shared().ca_pem);
+
+// A stable client connected to `server` over TLS with the test CA, as a
+// caller connects it (user "ada", password "pw"), without setting up
+// logging. Throws std::runtime_error with the failure's text.
+client::QvoStableClient connect_stable_client(const StandinServer& server);
 
 }  // namespace qvo::test

@@ -234,6 +234,9 @@ TEST(BridgeTransferRecords, EmptyBoxIsNotWritten) {
   QVO3::ProfileParserSetting setting;
   auto options = std::move(setting.parser_settings);
   EXPECT_THROW((void)bridgecodec::encode(setting), bridgecodec::serialization_error);
+  // A copy of the emptied record is empty too, not a read through null.
+  const QVO3::ProfileSubfeatureWriterOption copy = option;
+  EXPECT_EQ(copy.writer_options.get(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
