@@ -153,4 +153,17 @@ geometry::Rectangle2 from_bridge(const QVO3::Rectangle2_f64& rectangle) {
   return {from_bridge(rectangle.segment), rectangle.width};
 }
 
+QVO3::Segment3_f64 to_bridge(const geometry::Segment3& segment) {
+  return {to_bridge(segment.origin), to_bridge(segment.destination)};
+}
+QVO3::Triangle3_f64 to_bridge(const geometry::Triangle3& triangle) {
+  return {to_bridge(triangle.a), to_bridge(triangle.b), to_bridge(triangle.c)};
+}
+geometry::Segment3 from_bridge(const QVO3::Segment3_f64& segment) {
+  return {from_bridge(segment.origin), from_bridge(segment.destination)};
+}
+geometry::Triangle3 from_bridge(const QVO3::Triangle3_f64& triangle) {
+  return {from_bridge(triangle.a), from_bridge(triangle.b), from_bridge(triangle.c)};
+}
+
 }  // namespace qvo::bridge

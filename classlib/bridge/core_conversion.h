@@ -40,5 +40,9 @@ QVO3::Rectangle2_f64 to_bridge(const geometry::Rectangle2& rectangle);
 geometry::Ray3 from_bridge(const QVO3::Ray3_f64& ray);
 geometry::Segment2 from_bridge(const QVO3::Segment2_f64& segment);
 geometry::Rectangle2 from_bridge(const QVO3::Rectangle2_f64& rectangle);
+QVO3::Segment3_f64 to_bridge(const geometry::Segment3& segment);
+QVO3::Triangle3_f64 to_bridge(const geometry::Triangle3& triangle);
+geometry::Segment3 from_bridge(const QVO3::Segment3_f64& segment);
+geometry::Triangle3 from_bridge(const QVO3::Triangle3_f64& triangle);
 
 }  // namespace qvo::bridge

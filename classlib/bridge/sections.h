@@ -23,13 +23,6 @@ namespace QVO3 {
 // ---------------------------------------------------------------------------
 // Geometry pieces
 
-struct Segment3_f64 {
-  Point_f64 origin;
-  Point_f64 destination;
-  static constexpr auto fields = std::tuple{&Segment3_f64::origin, &Segment3_f64::destination};
-  bool operator==(const Segment3_f64&) const = default;
-};
-
 // A triangle of a property section with its colour from the colour map.
 struct TriangleWithColorXfer {
   Point_f64 a;

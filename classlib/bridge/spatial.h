@@ -47,6 +47,22 @@ struct Ray3_f64 {
   bool operator==(const Ray3_f64&) const = default;
 };
 
+// A 3-D segment (48 bytes) and a triangle by its corners (72 bytes).
+struct Segment3_f64 {
+  Point_f64 origin;
+  Point_f64 destination;
+  static constexpr auto fields = std::tuple{&Segment3_f64::origin, &Segment3_f64::destination};
+  bool operator==(const Segment3_f64&) const = default;
+};
+
+struct Triangle3_f64 {
+  Point_f64 a;
+  Point_f64 b;
+  Point_f64 c;
+  static constexpr auto fields = std::tuple{&Triangle3_f64::a, &Triangle3_f64::b, &Triangle3_f64::c};
+  bool operator==(const Triangle3_f64&) const = default;
+};
+
 struct Segment2_f64 {
   Point2_f64 origin;
   Point2_f64 destination;

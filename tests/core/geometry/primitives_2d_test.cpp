@@ -172,6 +172,14 @@ TEST(Primitives2d, BridgeForms) {
   EXPECT_EQ(ray_bytes.size(), 48U);
   EXPECT_EQ(segment_bytes.size(), 32U);
   EXPECT_EQ(rectangle_bytes.size(), 40U);
+  const Segment3 segment3{{1, 2, 3}, {4, 5, 6}};
+  const Triangle3 triangle{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  const auto segment3_bytes = bridgecodec::encode(bridge::to_bridge(segment3), Policy::Core);
+  const auto triangle_bytes = bridgecodec::encode(bridge::to_bridge(triangle), Policy::Core);
+  EXPECT_EQ(segment3_bytes.size(), 48U);
+  EXPECT_EQ(triangle_bytes.size(), 72U);
+  EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Segment3_f64>(segment3_bytes, Policy::Core)), segment3);
+  EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Triangle3_f64>(triangle_bytes, Policy::Core)), triangle);
 
   // Fields in order, each float eight little-endian bytes.
   const std::vector<std::uint8_t> width_bytes(rectangle_bytes.end() - 8, rectangle_bytes.end());
