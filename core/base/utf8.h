@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ inline std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) noexcept
   auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
   auto continuation = [](std::uint8_t b) { return b >= 0x80 && b <= 0xBF; };
   while (i < n) {
+    // Eight ASCII bytes at a time: most text is plain ASCII.
+    if (n - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const std::uint8_t first = at(i);
     if (first < 0x80) {
       ++i;
@@ -73,5 +83,7 @@ inline std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) noexcept
   }
   return std::nullopt;
 }
+
+inline bool is_valid_utf8(std::string_view bytes) noexcept { return !find_utf8_fault(bytes).has_value(); }
 
 }  // namespace qvo

@@ -23,6 +23,7 @@
 //   types, snake case fields, "r#" before a reserved word).
 #include "core/network/wire_check.h"
 
+#include "core/base/utf8.h"
 #include "core/network/wire_names.h"
 
 #include <algorithm>
@@ -190,51 +191,6 @@ const MessageInfo* generated_info(const Descriptor& type) {
   return InfoBuilder(*infos).get(type);
 }
 
-// ---------------------------------------------------------------------------
-// UTF-8 validation (Unicode 15, table 3-7: no overlongs, no surrogates,
-// nothing above U+10FFFF), with an ASCII fast path.
-
-bool valid_utf8(const std::uint8_t* p, std::size_t n) {
-  const std::uint8_t* const end = p + n;
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const std::uint8_t c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t len;
-    std::uint8_t lo = 0x80;
-    std::uint8_t hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < len) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (std::size_t i = 2; i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-    }
-    p += len;
-  }
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 // The walk.
@@ -424,7 +380,9 @@ class Walker {
     if (!length(len)) return false;
     const std::uint8_t* begin = p_;
     p_ += len;
-    if (f.kind == Kind::String && !valid_utf8(begin, len)) return fail(Reason::InvalidString);
+    if (f.kind == Kind::String && !is_valid_utf8(std::string_view(reinterpret_cast<const char*>(begin), len))) {
+      return fail(Reason::InvalidString);
+    }
     return true;
   }
 

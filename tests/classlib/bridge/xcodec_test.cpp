@@ -136,6 +136,13 @@ TEST(Xcodec, Utf8Checks) {
       {"80", false, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},
       {"F8 88 80 80 80", false, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},
       {"41 42 FF", false, "Utf8 { inner: Utf8Error { valid_up_to: 2, error_len: Some(1) } }"},
+      // Runs of plain ASCII are skipped eight bytes at a time: faults right
+      // after, inside and at the end of such runs.
+      {"41 42 43 44 45 46 47 48 FF", false, "Utf8 { inner: Utf8Error { valid_up_to: 8, error_len: Some(1) } }"},
+      {"41 42 43 44 45 46 47 FF 41", false, "Utf8 { inner: Utf8Error { valid_up_to: 7, error_len: Some(1) } }"},
+      {"41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 E2 82",
+       false, "Utf8 { inner: Utf8Error { valid_up_to: 16, error_len: None } }"},
+      {"41 42 43 44 45 46 47 C3 A9 41 42 43 44 45 46 47", true, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
