@@ -25,7 +25,8 @@ grpc::ChannelArguments default_channel_arguments() {
   grpc::ChannelArguments args;
   args.SetMaxReceiveMessageSize(-1);
   args.SetMaxSendMessageSize(-1);
-  args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
+  // Transparent retries only: no retry policy is configured.
+  args.SetInt(GRPC_ARG_ENABLE_RETRIES, 1);
   args.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
   args.SetCompressionAlgorithm(GRPC_COMPRESS_NONE);
   // Only "identity" is accepted: a compressed answer fails the call.

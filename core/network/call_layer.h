@@ -63,8 +63,12 @@ struct QvoApiInterceptor {
 inline constexpr std::size_t kReplayBufferBytes = 5'000'000;
 
 // Channel arguments every channel of the client needs: no receive limit of
-// gRPC's own (the layer checks sizes with its own text), no gRPC retries
-// or proxy discovery (the client core owns both), no compression.
+// gRPC's own (the layer checks sizes with its own text), no gRPC retry
+// policy or proxy discovery (the client core owns both), no compression.
+// gRPC's transparent retry stays on: it only resends a call that never
+// left the client (one that met a connection already breaking), which the
+// server cannot tell from a single call; the one replay of the request
+// layer is still the only resend a server can see.
 grpc::ChannelArguments default_channel_arguments();
 
 namespace detail {
