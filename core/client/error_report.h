@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/geometry/errors.h"
+#include "core/geometry/errors/error.h"
 #include "core/network/status.h"
 
 namespace qvo::client {

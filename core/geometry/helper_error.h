@@ -1,5 +1,5 @@
 // The error of the geometry primitives (boxes and their comparisons). It is
-// not the geometry model's error (core/geometry/errors.h): operations that
+// not the geometry model's error (core/geometry/errors/error.h): operations that
 // combine boxes return it, and callers that react to one case (the overlap
 // test falls back to separating axes on a non-parallel intersection) match
 // its alternative.
