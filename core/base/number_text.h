@@ -5,7 +5,9 @@
 // binary digits instead).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qvo {
 
@@ -26,5 +28,12 @@ std::string format_float(float value, NumberStyle style);
 // rounded correctly from the exact binary value, an exact tie going to the
 // even digit (0.125 -> "0.12"). "NaN", "inf", "-inf" for the special values.
 std::string format_fixed(double value, unsigned decimals);
+
+// Reads a number text as a double, the one float reader of the library: an
+// optional sign, digits with an optional decimal point, an optional
+// exponent, or the words "inf", "infinity" and "nan" in any case. Anything
+// else, blanks included, is no number. Too large becomes infinity, too
+// small zero, like the nearest representable value would.
+std::optional<double> parse_double(std::string_view text);
 
 }  // namespace qvo
