@@ -142,8 +142,14 @@ bool is_valid(const UtcDateTime& t) {
 }
 
 std::optional<UtcDateTime> utc_from_unix(std::int64_t seconds, std::uint32_t nanoseconds) {
-  const std::int64_t days = floor_div(seconds, kSecondsPerDay);
-  const std::int64_t of_day = seconds - days * kSecondsPerDay;
+  // Split without forming days * 86400, which leaves the 64-bit range near
+  // its ends.
+  std::int64_t days = seconds / kSecondsPerDay;
+  std::int64_t of_day = seconds % kSecondsPerDay;
+  if (of_day < 0) {
+    of_day += kSecondsPerDay;
+    days -= 1;
+  }
   if (days < kMinDays || days > kMaxDays) return std::nullopt;
   if (nanoseconds > kMaxNanosecond) return std::nullopt;
   if (nanoseconds >= kNanosPerSecond && of_day % 60 != 59) return std::nullopt;
