@@ -10,6 +10,8 @@
 #include "core/network/model_conversions.h"
 #include "core/network/wire/colors.pb.h"
 
+#include <google/protobuf/stubs/logging.h>
+
 namespace {
 
 using namespace qvo::net;  // NOLINT(google-build-using-namespace): a fuzz driver
@@ -110,6 +112,13 @@ void colormaps(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+// Protobuf logs every text field with broken UTF-8 it meets; refusing
+// such input is the expected answer here, so the log stays quiet.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  google::protobuf::SetLogHandler(nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
