@@ -7,61 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/geometry/buffered/buffered_family.h"
+#include "core/geometry/buffered/buffered_factory.h"
 #include "core/geometry/point_set/interfaces.h"
 
 namespace qvo::geometry {
 namespace {
 
-// An in-memory factory over the in-memory payloads: what a reader sees.
-// It has no create_profile of its own, so the provided one applies.
-struct MemoryFactory : BufferedFamily {
-  using Elevation = BufferedPropertyValues<double>;
-  using Collection = WriteableSubdividedGeometry<BufferedFamily>;
-  using Properties = CachedProperties;
-
-  template <class Payload>
-  static client::Outcome<Payload> simple(GeometryHeader header, Properties properties) {
-    return Payload(header.name, header.origin, std::move(properties), std::move(header.attributes),
-                   header.temporal_z_axis);
-  }
-
-  client::Outcome<Mesh<Triangle>> create_tin(GeometryHeader h, Properties p) { return simple<Mesh<Triangle>>(h, p); }
-  client::Outcome<SGrid> create_sgrid(GeometryHeader h, GridBound bound, Properties p, std::optional<RegionFlags> flags,
-                                      bool node_flags, std::vector<SplitFaceMetadata> faces, PropAlignment alignment) {
-    return BufferedSGrid::create_empty(CommonData::from_geometry_constructable(h, std::move(p)), bound,
-                                       std::move(flags), node_flags, faces.size(), alignment);
-  }
-  client::Outcome<Voxet> create_voxet(GeometryHeader h, GridBound bound, GridOrientation orientation, Properties p,
-                                      std::optional<RegionFlags> flags, std::optional<Elevation> elevation) {
-    return BufferedVoxet(h.name, h.origin, bound, orientation, std::move(p), std::move(h.attributes),
-                         h.temporal_z_axis, std::move(flags), std::move(elevation));
-  }
-  client::Outcome<PointSet> create_pointset(GeometryHeader h, Properties p) { return simple<PointSet>(h, p); }
-  client::Outcome<Mesh<LineSegment>> create_multi_line(GeometryHeader h, Properties p) {
-    return simple<Mesh<LineSegment>>(h, p);
-  }
-  client::Outcome<Mesh<Tetrahedron>> create_tetrahedral(GeometryHeader h, Properties p) {
-    return simple<Mesh<Tetrahedron>>(h, p);
-  }
-  auto create_int_property() { return CachedPropertyTypes::create<std::int64_t>(); }
-  auto create_bool_property() { return CachedPropertyTypes::create<bool>(); }
-  auto create_string_property() { return CachedPropertyTypes::create<std::string>(); }
-  auto create_float32_property() { return CachedPropertyTypes::create<float>(); }
-  auto create_float64_property() { return CachedPropertyTypes::create<double>(); }
-  auto create_vec_int_property() { return CachedPropertyTypes::create<std::vector<std::int64_t>>(); }
-  auto create_vec_bool_property() { return CachedPropertyTypes::create<std::vector<bool>>(); }
-  auto create_timestamp_property() { return CachedPropertyTypes::create<UtcDateTime>(); }
-  auto create_vec_float32_property() { return CachedPropertyTypes::create<std::vector<float>>(); }
-  auto create_vec_float64_property() { return CachedPropertyTypes::create<std::vector<double>>(); }
-  template <GeometryConstructable H>
-  client::Outcome<Collection> create_empty_collection(const H& header, Properties p) {
-    return Collection{CommonData::from_geometry_constructable(header, std::move(p)), {}};
-  }
-};
-
 // A factory whose profiles differ from its collections.
-struct ProfileFactory : MemoryFactory {
+struct ProfileFactory : BufferedFactory {
   template <GeometryConstructable H>
   client::Outcome<Collection> create_profile(const H& header, Properties p) {
     auto made = create_empty_collection(header, std::move(p));
@@ -70,10 +23,10 @@ struct ProfileFactory : MemoryFactory {
   }
 };
 
-static_assert(GeometryFactory<MemoryFactory>);
+static_assert(GeometryFactory<BufferedFactory>);
 static_assert(GeometryFactory<ProfileFactory>);
 static_assert(GeometryConstructable<GeometryHeader>);
-static_assert(PropertyContainerCreator<FactoryContainerCreator<MemoryFactory>>);
+static_assert(PropertyContainerCreator<FactoryContainerCreator<BufferedFactory>>);
 
 // A reader's use of the factory: generic, unaware where the geometry goes.
 template <GeometryFactory G>
@@ -92,7 +45,7 @@ client::Outcome<typename G::PointSet> read_points(G& factory, const std::vector<
 }
 
 TEST(GeometryFactoryTest, RawPropertiesHaveTheValueTypesAlternativeAndOwnTheirName) {
-  MemoryFactory factory;
+  BufferedFactory factory;
   std::string name = "depth";
   auto depth = create_raw_property<double>(factory, name);
   name[0] = 'D';
@@ -123,10 +76,10 @@ TEST(GeometryFactoryTest, RawPropertiesHaveTheValueTypesAlternativeAndOwnTheirNa
 }
 
 TEST(GeometryFactoryTest, PropertyLayoutsCopyThroughAFactory) {
-  MemoryFactory factory;
+  BufferedFactory factory;
   CachedProperty source{true, create_raw_property<std::vector<float>>(factory, "normals")};
   ASSERT_TRUE(source.raw.push_value(SinglePropertyValueContainer::of<std::vector<float>>(std::vector<float>{1.0f})));
-  auto copy = source.create_raw_property(FactoryContainerCreator<MemoryFactory>(factory));
+  auto copy = source.create_raw_property(FactoryContainerCreator<BufferedFactory>(factory));
   EXPECT_EQ(copy.name, "normals");
   EXPECT_EQ(copy.data.alternative_name(), "VecFloat32");
   EXPECT_EQ(copy.data.len(), 0u);
@@ -134,7 +87,7 @@ TEST(GeometryFactoryTest, PropertyLayoutsCopyThroughAFactory) {
 
 TEST(GeometryFactoryTest, ProfilesFallBackToPlainCollections) {
   const GeometryHeader header{"section", Point{1, 1, 1}, {}, true};
-  MemoryFactory plain;
+  BufferedFactory plain;
   auto profile = create_profile(plain, header, {});
   auto collection = plain.create_empty_collection(header, {});
   ASSERT_TRUE(profile && collection);
@@ -149,7 +102,7 @@ TEST(GeometryFactoryTest, ProfilesFallBackToPlainCollections) {
 }
 
 TEST(GeometryFactoryTest, AReaderFillsAGeometryThroughTheFactory) {
-  MemoryFactory factory;
+  BufferedFactory factory;
   auto set = read_points(factory, {{{0, 0, 0}, 1.5}, {{1, 2, 3}, 2.5}});
   ASSERT_TRUE(set);
   auto geometry = into_readable(WriteableGeometry<BufferedFamily>::make<GeometryKind::PointSet>(std::move(*set)));
@@ -161,7 +114,7 @@ TEST(GeometryFactoryTest, AReaderFillsAGeometryThroughTheFactory) {
 }
 
 TEST(GeometryFactoryTest, SGridsWithoutNodeFlagsKeepNoStore) {
-  MemoryFactory factory;
+  BufferedFactory factory;
   struct Case {
     bool node_flags;
     PropAlignment alignment;
@@ -176,7 +129,7 @@ TEST(GeometryFactoryTest, SGridsWithoutNodeFlagsKeepNoStore) {
       {false, PropAlignment::Point, true, false},
   };
   for (const auto& c : cases) {
-    FactoryProperties<MemoryFactory> properties;
+    FactoryProperties<BufferedFactory> properties;
     properties.push_back({c.primitive_aligned, create_raw_property<double>(factory, "v")});
     auto grid = factory.create_sgrid(GeometryHeader{"s", Point{}, {}, false}, GridBound{{0, 0, 0}, {2, 2, 2}},
                                      std::move(properties), std::nullopt, c.node_flags, {}, c.alignment);
@@ -188,6 +141,42 @@ TEST(GeometryFactoryTest, SGridsWithoutNodeFlagsKeepNoStore) {
     const std::vector<std::uint8_t> word = {0, 0, 0, 0};
     EXPECT_EQ(*grid->add_node_flags_for_next_vertex(word), c.node_flags ? std::optional<std::size_t>(0) : std::nullopt);
     EXPECT_EQ(grid->consumable_node_flag_stream().has_value(), c.node_flags);
+  }
+}
+
+TEST(GeometryFactoryTest, GeometriesStartEmptyWithTheHeaderItems) {
+  const ObjectAttributes attributes = {
+      {key_from_text("colour"), ObjectAttributeValue{ObjectAttributeValue::String{"red"}}},
+      {key_from_text("id"), ObjectAttributeValue{}},
+  };
+  const GeometryHeader header{"", Point{4, 5, 6}, attributes, true};
+  BufferedFactory factory;
+  // What each kind shows of itself: name, origin, property count, kept attributes, whether it has a point.
+  struct Seen {
+    std::string name;
+    Point origin;
+    std::size_t properties;
+    ObjectAttributes attributes;
+    bool any_point;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto seen = [](const auto& made) -> Seen {
+    EXPECT_TRUE(made);
+    auto points = made->point_stream();
+    return {std::string(made->get_name()), made->get_origin(), made->get_property_count(), made->metadata.attributes,
+            points.next().has_value()};
+  };
+  const std::vector<std::pair<const char*, Seen>> cases = {
+      {"tin", seen(factory.create_tin(header, {}))},
+      {"multi-line", seen(factory.create_multi_line(header, {}))},
+      {"tetrahedral", seen(factory.create_tetrahedral(header, {}))},
+      {"point set", seen(factory.create_pointset(header, {}))},
+      {"s-grid", seen(factory.create_sgrid(header, GridBound{{2, 2, 2}, {0, 0, 0}}, {}, std::nullopt, false, {},
+                                           PropAlignment::Point))},
+  };
+  for (const auto& [label, actual] : cases) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(actual, (Seen{"", Point{4, 5, 6}, 0, attributes, false}));
   }
 }
 
