@@ -249,7 +249,7 @@ struct fmt::formatter<qvo::geometry::SGridFlags> {
       ++it;
     }
     if (it != end && (*it == '?' || *it == 'b' || *it == 'x' || *it == 'X')) type = *it++;
-    if (it != end && *it != '}') throw format_error("invalid format specification of SGridFlags");
+    if (it != end && *it != '}') throw format_error("invalid format string for SGridFlags");
     return it;
   }
 
