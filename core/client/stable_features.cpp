@@ -16,6 +16,7 @@
 #include "core/client/feature_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
+#include "core/network/model_conversions.h"
 #include "core/network/sfs_transfer.h"
 #include "core/network/upload.h"
 
@@ -180,41 +181,19 @@ QVO3::ObjectAttributeValue from_wire(wire::AttributeValue&& value) {
 }
 
 wire::AttributeValue to_wire(const QVO3::ObjectAttributeValue& value) {
-  using V = QVO3::ObjectAttributeValue;
-  wire::AttributeValue out;
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, V::NotSet>) {
-          out.mutable_not_set();
-        } else if constexpr (std::is_same_v<T, V::Integer>) {
-          out.set_int_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Float>) {
-          out.set_float_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::String>) {
-          out.set_string_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Bool>) {
-          out.set_bool_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Color>) {
-          auto* c = out.mutable_color_value();
-          c->set_a(v.value.a);
-          c->set_r(v.value.r);
-          c->set_g(v.value.g);
-          c->set_b(v.value.b);
-        } else {
-          const std::int64_t ms = v.value.milliseconds_since_unix_epoch;
-          std::int64_t seconds = ms / 1000;
-          std::int64_t rest = ms % 1000;
-          if (rest < 0) {  // the nanoseconds of a time before 1970 still count forwards
-            rest += 1000;
-            seconds -= 1;
-          }
-          out.mutable_time_value()->set_seconds(seconds);
-          out.mutable_time_value()->set_nanos(static_cast<std::int32_t>(rest * 1'000'000));
-        }
-      },
-      value.value);
-  return out;
+  return net::attribute_value_to_wire_with(value, [](const QVO3::DateTimeHelper& time) {
+    const std::int64_t ms = time.milliseconds_since_unix_epoch;
+    std::int64_t seconds = ms / 1000;
+    std::int64_t rest = ms % 1000;
+    if (rest < 0) {  // the nanoseconds of a time before 1970 still count forwards
+      rest += 1000;
+      seconds -= 1;
+    }
+    google::protobuf::Timestamp out;
+    out.set_seconds(seconds);
+    out.set_nanos(static_cast<std::int32_t>(rest * 1'000'000));
+    return out;
+  });
 }
 
 QVO3::FeatureAttributeXfer from_wire(wire::FeatureAttributeValue&& value) {

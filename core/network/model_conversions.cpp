@@ -285,34 +285,7 @@ client::Outcome<geometry::ObjectAttributeValue> attribute_value_from_wire(const 
 }
 
 wire::AttributeValue attribute_value_to_wire(const geometry::ObjectAttributeValue& value) {
-  using V = geometry::ObjectAttributeValue;
-  wire::AttributeValue out;
-  std::visit(
-      [&out](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, V::NotSet>) {
-          out.mutable_not_set();
-        } else if constexpr (std::is_same_v<T, V::Integer>) {
-          out.set_int_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Float>) {
-          out.set_float_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::String>) {
-          out.set_string_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Bool>) {
-          out.set_bool_value(v.value);
-        } else if constexpr (std::is_same_v<T, V::Color>) {
-          wire::Color* color = out.mutable_color_value();
-          color->set_a(v.value.a);
-          color->set_r(v.value.r);
-          color->set_g(v.value.g);
-          color->set_b(v.value.b);
-        } else {
-          static_assert(std::is_same_v<T, V::TimeStamp>);
-          *out.mutable_time_value() = timestamp_to_wire(v.value);
-        }
-      },
-      value.value);
-  return out;
+  return attribute_value_to_wire_with(value, [](const UtcDateTime& time) { return timestamp_to_wire(time); });
 }
 
 client::Outcome<geometry::ObjectAttribute> attribute_from_wire(wire::FeatureAttribute&& attribute) {

@@ -24,7 +24,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/base/timestamp.h"
@@ -120,6 +122,40 @@ client::Outcome<geometry::ObjectAttributeValue> attribute_value_from_wire(const 
 // `NotSet` sets the member `not_set`: the record carries it, never an
 // empty value.
 wire::AttributeValue attribute_value_to_wire(const geometry::ObjectAttributeValue& value);
+
+// The wire form of an attribute value of either set of types: the bridge's
+// and the model's share their alternatives and differ only in the
+// date-time, which `time_to_wire` turns into the wire's timestamp.
+template <class Value, class TimeToWire>
+wire::AttributeValue attribute_value_to_wire_with(const Value& value, TimeToWire&& time_to_wire) {
+  wire::AttributeValue out;
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, typename Value::NotSet>) {
+          out.mutable_not_set();
+        } else if constexpr (std::is_same_v<T, typename Value::Integer>) {
+          out.set_int_value(v.value);
+        } else if constexpr (std::is_same_v<T, typename Value::Float>) {
+          out.set_float_value(v.value);
+        } else if constexpr (std::is_same_v<T, typename Value::String>) {
+          out.set_string_value(v.value);
+        } else if constexpr (std::is_same_v<T, typename Value::Bool>) {
+          out.set_bool_value(v.value);
+        } else if constexpr (std::is_same_v<T, typename Value::Color>) {
+          wire::Color* color = out.mutable_color_value();
+          color->set_a(v.value.a);
+          color->set_r(v.value.r);
+          color->set_g(v.value.g);
+          color->set_b(v.value.b);
+        } else {
+          static_assert(std::is_same_v<T, typename Value::TimeStamp>);
+          *out.mutable_time_value() = time_to_wire(v.value);
+        }
+      },
+      value.value);
+  return out;
+}
 
 // The key parsed from `name`, `id` dropped, the value `NotSet` (silently)
 // when absent and the consuming conversion otherwise.
