@@ -300,10 +300,21 @@ bool is_transport_failure(const Status& status) {
   return status.code == StatusCode::Unavailable && status.message.rfind("grpc-status header missing", 0) != 0;
 }
 
+// How long a channel that still reports the broken connection as ready is
+// given to notice the break before the replay goes out anyway.
+constexpr auto kStaleReadyGrace = std::chrono::milliseconds(200);
+
 // Waits until the channel has a connection, or has failed to get one;
 // the replay goes out after this, as the first send would after readiness.
-void await_connection(grpc::Channel& channel) {
+// Right after a transport failure the channel can still report the broken
+// connection as ready (it learns of the break a moment later); a replay sent
+// then would fail on the dead connection as well, so a ready state is first
+// given a short grace to turn into a reconnect.
+void await_connection(grpc::Channel& channel, bool after_transport_failure) {
   grpc::experimental::ChannelResetConnectionBackoff(&channel);
+  if (after_transport_failure && channel.GetState(false) == GRPC_CHANNEL_READY) {
+    channel.WaitForStateChange(GRPC_CHANNEL_READY, std::chrono::system_clock::now() + kStaleReadyGrace);
+  }
   for (;;) {
     const grpc_connectivity_state state = channel.GetState(true);
     if (state == GRPC_CHANNEL_READY || state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
@@ -447,9 +458,10 @@ class InterceptedCall final : public RawCall {
   // A call that ended without any message: a broken connection, or a
   // status in the response headers. A transport failure or a rejected
   // session is worth the one replay.
-  bool worth_replay(const Status& status) const {
+  bool worth_replay(const Status& status) {
     if (!layer_.interceptor || status.ok()) return false;
-    if (is_transport_failure(status)) {
+    after_transport_failure_ = is_transport_failure(status);
+    if (after_transport_failure_) {
       QVO_INFO(kTarget, "Transport error, retry request", log::field("error", status.message));
       return true;
     }
@@ -474,7 +486,7 @@ class InterceptedCall final : public RawCall {
       failure_ = make_status(StatusCode::ResourceExhausted, std::string(kBufferTooLarge));
       return;
     }
-    await_connection(*layer_.channel);
+    await_connection(*layer_.channel, after_transport_failure_);
     attempt_ = start_attempt();
     for (std::size_t i = 0; i < kept_.size(); ++i) {
       const bool ok = single_request_ ? attempt_->write_last(kept_[i]) : attempt_->write(kept_[i]);
@@ -492,6 +504,7 @@ class InterceptedCall final : public RawCall {
   std::vector<Bytes> kept_;
   std::size_t kept_bytes_ = 0;
   bool replayed_ = false;
+  bool after_transport_failure_ = false;
   bool answered_ = false;
   bool finished_writing_ = false;
   std::optional<Status> failure_;
