@@ -331,6 +331,43 @@ const std::string TEXT_TYPE_NAME = "text";
 const std::string COLOR_RGBA_TYPE_NAME = "color rgba";
 const std::string TIMESTAMP_TYPE_NAME = "timestamp";
 
+namespace {
+
+// Each named data type with its name, in the order of the numbers.
+struct NamedType {
+  QVO::DataType type;
+  const std::string& name;
+};
+const NamedType kNamedTypes[] = {
+    {QVO::DATATYPE_SERIAL, SERIAL_TYPE_NAME},
+    {QVO::DATATYPE_BOOL, BOOL_TYPE_NAME},
+    {QVO::DATATYPE_INT, INT_TYPE_NAME},
+    {QVO::DATATYPE_LONG, LONG_TYPE_NAME},
+    {QVO::DATATYPE_FLOAT, FLOAT_TYPE_NAME},
+    {QVO::DATATYPE_FLOAT4BYTESVEC, FLOAT4BYTESVEC_TYPE_NAME},
+    {QVO::DATATYPE_DOUBLE, DOUBLE_TYPE_NAME},
+    {QVO::DATATYPE_TEXT, TEXT_TYPE_NAME},
+    {QVO::DATATYPE_COLOR_RGBA, COLOR_RGBA_TYPE_NAME},
+    {QVO::DATATYPE_TIMESTAMP, TIMESTAMP_TYPE_NAME},
+};
+
+}  // namespace
+
+std::string PropertyType2Str(const QVO::DataType& type) {
+  for (const NamedType& named : kNamedTypes) {
+    if (named.type == type) return named.name;
+  }
+  fail(__PRETTY_FUNCTION__, "Can not form dtype as string");
+}
+
+QVO::DataType Str2PropertyType(const std::string& text) {
+  const std::string name = lowerStripped(text);
+  for (const NamedType& named : kNamedTypes) {
+    if (named.name == name) return named.type;
+  }
+  fail(__PRETTY_FUNCTION__, "Invalid QVO::Datatype string");
+}
+
 }  // namespace QVO::Utils
 
 namespace QVO::ClientUtils {

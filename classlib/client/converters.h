@@ -1,8 +1,9 @@
 // Small shared functions of the class library: the Windows-1252 <-> UTF-8
 // converters used at the border to the core, Base64, wildcard matching, a
-// case-insensitive ordering for name-keyed maps, text-to-boolean, random
-// texts and numbers, rounding, file-name escaping, prefix and suffix removal,
-// whole-file reading and the null check for shared pointers.
+// case-insensitive ordering for name-keyed maps, text-to-boolean, the names
+// of the data types, random texts and numbers, rounding, file-name escaping,
+// prefix and suffix removal, whole-file reading and the null check for shared
+// pointers.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "classlib/client/api.h"
+#include "classlib/client/data_type.h"
 
 namespace QVO::Utils {
 
@@ -99,6 +101,13 @@ QVO_API extern const std::string DOUBLE_TYPE_NAME;
 QVO_API extern const std::string TEXT_TYPE_NAME;
 QVO_API extern const std::string COLOR_RGBA_TYPE_NAME;
 QVO_API extern const std::string TIMESTAMP_TYPE_NAME;
+
+// The name of a data type from 1 to 10 (the constants above); throws for
+// every other value, which has no name.
+QVO_API std::string PropertyType2Str(const QVO::DataType& type);
+// The data type that a name gives, case and surrounding blanks ignored;
+// throws for a text that names none.
+QVO_API QVO::DataType Str2PropertyType(const std::string& text);
 
 }  // namespace QVO::Utils
 

@@ -183,6 +183,17 @@ KeyIsNull::KeyIsNull(const std::string& method, const boost::shared_ptr<ClientUt
     : QVORuntimeException(method, "KeyIsNull", 1), keyValue(key) {}
 KeyIsNull::~KeyIsNull() = default;
 
+// The numbers print without digit grouping, whatever the global locale says.
+GeometryTypeUnkown::GeometryTypeUnkown(const std::string& method, Geometry::GeometryTypes type)
+    : QVORuntimeException(
+          method, "Geometry type \"" + std::to_string(static_cast<std::int32_t>(type)) + "\" unknown.", 1) {}
+GeometryTypeUnkown::~GeometryTypeUnkown() = default;
+
+AlignmentTypeUnkown::AlignmentTypeUnkown(const std::string& method, Geometry::PropertyAlignments alignment)
+    : QVORuntimeException(
+          method, "Alignment type \"" + std::to_string(static_cast<std::int32_t>(alignment)) + "\" unknown.", 1) {}
+AlignmentTypeUnkown::~AlignmentTypeUnkown() = default;
+
 SRSStillInUseException::SRSStillInUseException(const std::string& method, const std::string& text,
                                                const std::vector<std::string>& inUse)
     : QVORuntimeException(method, text, 10), names(inUse) {

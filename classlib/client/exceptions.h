@@ -12,6 +12,7 @@
 
 #include "classlib/client/api.h"
 #include "classlib/client/version.h"
+#include "classlib/geometry/geometry_types.h"
 
 namespace QVO::ClientUtils {
 class TableAttributeVal;
@@ -191,6 +192,20 @@ class QVO_API KeyIsNull : public QVORuntimeException {
   KeyIsNull(const std::string& method, const boost::shared_ptr<ClientUtils::TableAttributeVal>& key);
   ~KeyIsNull() override;
   boost::shared_ptr<ClientUtils::TableAttributeVal> keyValue;
+};
+
+// The value is named by its number: "Geometry type \"12\" unknown."
+class QVO_API GeometryTypeUnkown : public QVORuntimeException {
+ public:
+  GeometryTypeUnkown(const std::string& method, Geometry::GeometryTypes type);
+  ~GeometryTypeUnkown() override;
+};
+
+// The value is named by its number: "Alignment type \"2\" unknown."
+class QVO_API AlignmentTypeUnkown : public QVORuntimeException {
+ public:
+  AlignmentTypeUnkown(const std::string& method, Geometry::PropertyAlignments alignment);
+  ~AlignmentTypeUnkown() override;
 };
 
 class QVO_API SRSStillInUseException : public QVORuntimeException {

@@ -271,6 +271,46 @@ TEST(ConverterTest, RandomTextsAndNumbers) {
   }
 }
 
+TEST(PropertyTypeNameTest, EveryNameBothWays) {
+  const struct {
+    QVO::DataType type;
+    const char* name;
+  } cases[] = {
+      {QVO::DATATYPE_SERIAL, "serial"},
+      {QVO::DATATYPE_BOOL, "boolean"},
+      {QVO::DATATYPE_INT, "int32"},
+      {QVO::DATATYPE_LONG, "integer"},
+      {QVO::DATATYPE_FLOAT, "float 4 bytes"},
+      {QVO::DATATYPE_FLOAT4BYTESVEC, "float 4 bytes vector"},
+      {QVO::DATATYPE_DOUBLE, "float 8 bytes"},
+      {QVO::DATATYPE_TEXT, "text"},
+      {QVO::DATATYPE_COLOR_RGBA, "color rgba"},
+      {QVO::DATATYPE_TIMESTAMP, "timestamp"},
+  };
+  std::int32_t number = 1;
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<std::int32_t>(c.type), number++) << c.name;
+    EXPECT_EQ(PropertyType2Str(c.type), c.name);
+    EXPECT_EQ(Str2PropertyType(c.name), c.type) << c.name;
+  }
+}
+
+TEST(PropertyTypeNameTest, NamesAreReadWithoutCaseAndSurroundingBlanks) {
+  EXPECT_EQ(Str2PropertyType(" Float 8 Bytes "), QVO::DATATYPE_DOUBLE);
+  EXPECT_EQ(Str2PropertyType("\tCOLOR RGBA\n"), QVO::DATATYPE_COLOR_RGBA);
+  EXPECT_EQ(Str2PropertyType("Float 4 Bytes Vector"), QVO::DATATYPE_FLOAT4BYTESVEC);
+}
+
+TEST(PropertyTypeNameTest, Failures) {
+  for (const std::int32_t number : {0, 11, 12, 13, -1}) {
+    expectFailure([&] { (void)PropertyType2Str(static_cast<QVO::DataType>(number)); }, "Can not form dtype as string");
+  }
+  // Inner blanks count; other spellings of a type are not names.
+  for (const char* text : {"", "float  8 bytes", "float8 bytes", "int", "bool", "binary", "text x"}) {
+    expectFailure([&] { (void)Str2PropertyType(text); }, "Invalid QVO::Datatype string");
+  }
+}
+
 TEST(NameConstantsTest, Texts) {
   EXPECT_EQ(FLOAT4BYTESVEC_TYPE_NAME, "float 4 bytes vector");
   EXPECT_EQ(LONG_TYPE_NAME, "integer");

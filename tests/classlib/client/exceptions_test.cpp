@@ -198,6 +198,17 @@ std::vector<ClassCase> classCases() {
       {"ViolateConvention", RAISE(ViolateConvention("X::f()", "v")), 1, "v", FAMILY(QVORuntimeException)},
       {"QVOUnsupported", RAISE(QVOUnsupported("u")), 16, "u", FAMILY(QVORuntimeException)},
       {"KeyIsNull", RAISE(KeyIsNull("X::f()", nullptr)), 1, "KeyIsNull", FAMILY(QVORuntimeException)},
+      {"GeometryTypeUnkown", RAISE(GeometryTypeUnkown("X::f()", static_cast<Geometry::GeometryTypes>(12))), 1,
+       "Geometry type \"12\" unknown.", FAMILY(QVORuntimeException)},
+      {"GeometryTypeUnkown negative", RAISE(GeometryTypeUnkown("X::f()", static_cast<Geometry::GeometryTypes>(-1))),
+       1, "Geometry type \"-1\" unknown.", FAMILY(QVORuntimeException)},
+      {"GeometryTypeUnkown named", RAISE(GeometryTypeUnkown("X::f()", Geometry::GEOMETRY_SEGY3D)), 1,
+       "Geometry type \"11\" unknown.", FAMILY(QVORuntimeException)},
+      {"AlignmentTypeUnkown", RAISE(AlignmentTypeUnkown("X::f()", Geometry::ALIGNMENT_UNKNOWN)), 1,
+       "Alignment type \"2\" unknown.", FAMILY(QVORuntimeException)},
+      {"AlignmentTypeUnkown large",
+       RAISE(AlignmentTypeUnkown("X::f()", static_cast<Geometry::PropertyAlignments>(1234567))), 1,
+       "Alignment type \"1234567\" unknown.", FAMILY(QVORuntimeException)},
       {"SRSStillInUseException", RAISE(SRSStillInUseException("X::f()", "in use", {"a"})), 10, "in use",
        FAMILY(QVORuntimeException)},
       {"QVONoGeometry", RAISE(QVONoGeometry("X::f()", "g")), 17, "g", FAMILY(QVORuntimeException)},
@@ -288,6 +299,10 @@ TEST(ExceptionClasses, ExtraFields) {
   BackendAboveOrEqualRequired backend("X::f()", "b", Utils::QVOVersion(3, 17, 2));
   EXPECT_TRUE(backend.requiredVersion == Utils::QVOVersion(3, 17, 2));
   EXPECT_EQ(backend.encodeMessage(), "QVOERR-000001: b" + RS);
+
+  GeometryTypeUnkown geometry("X::f()", Geometry::GEOMETRY_NONE);
+  EXPECT_EQ(geometry.encodeMessage(), "QVOERR-000001: Geometry type \"0\" unknown." + RS);
+  EXPECT_TRUE(geometry.parameters.empty());
 
   QVOUnsupported decoded("QVOERR-000001: u" + RS + "p" + RS);
   EXPECT_EQ(decoded.message, " u");

@@ -9,28 +9,15 @@
 #include <vector>
 
 #include "core/geometry/grids/interfaces.h"
+#include "tests/core/geometry/buffered/cached_property_fixtures.h"
 
 namespace qvo::geometry {
 namespace {
 
 static_assert(ReadableVoxet<BufferedVoxet>);
 
-using Cached = CachedPropertyTypes;
-
-template <class T>
-CachedProperty make_property(std::string name, const std::vector<std::optional<T>>& values) {
-  auto container = Cached::create<T>();
-  for (const auto& value : values) container.make_mut().push(value);
-  return CachedProperty{true, RawProperty<Cached>{std::move(name), PropertyContainer<Cached>::of<T>(container)}};
-}
-
-template <class T>
-std::vector<std::optional<T>> values_of(const CachedProperty& property) {
-  std::vector<std::optional<T>> out;
-  const auto& container = property.raw.data.get<T>();
-  for (std::size_t i = 0; i < container->len(); ++i) out.push_back(owned_from_slot<T>(container->value_at(i)));
-  return out;
-}
+using fixtures::cached_property;
+using fixtures::cached_values;
 
 const GridOrientation kUnitAxes{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
@@ -116,14 +103,14 @@ TEST(BufferedVoxetTest, RegionFlagsStreamPerCellAndTakeLeavesNone) {
 }
 
 TEST(BufferedVoxetTest, CopiesShareValuesUntilErosionWrites) {
-  auto voxet = make_voxet({{0, 0, 0}, {2, 1, 1}}, {make_property<double>("p", {1.0, 2.0})});
+  auto voxet = make_voxet({{0, 0, 0}, {2, 1, 1}}, {cached_property<double>("p", {1.0, 2.0}, true)});
   const BufferedVoxet copy = voxet;
   const auto* before = copy.metadata.properties[0].raw.data.get<double>().get();
   EXPECT_EQ(voxet.metadata.properties[0].raw.data.get<double>().get(), before);
   ASSERT_TRUE(voxet.erode_voxet_edges("p", 0).has_value());
   EXPECT_NE(voxet.metadata.properties[0].raw.data.get<double>().get(), before);
-  EXPECT_EQ(values_of<double>(copy.metadata.properties[0]), (std::vector<std::optional<double>>{1.0, 2.0}));
-  EXPECT_EQ(values_of<double>(voxet.metadata.properties[0]),
+  EXPECT_EQ(cached_values<double>(copy.metadata.properties[0]), (std::vector<std::optional<double>>{1.0, 2.0}));
+  EXPECT_EQ(cached_values<double>(voxet.metadata.properties[0]),
             (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
 }
 
@@ -171,9 +158,9 @@ TEST(BufferedVoxetTest, ErosionKeepsInteriorAndWindowedCells) {
       {"interior cell, depth 1", 1, slab_index(5, 2, 2), true},
   };
   for (const auto& c : cases) {
-    auto voxet = make_voxet({{0, 0, 0}, {8, 3, 3}}, {make_property<double>("p", values)});
+    auto voxet = make_voxet({{0, 0, 0}, {8, 3, 3}}, {cached_property<double>("p", values, true)});
     ASSERT_TRUE(voxet.erode_voxet_edges("p", c.depth).has_value()) << c.name;
-    EXPECT_EQ(values_of<double>(voxet.metadata.properties[0])[c.cell].has_value(), c.kept) << c.name;
+    EXPECT_EQ(cached_values<double>(voxet.metadata.properties[0])[c.cell].has_value(), c.kept) << c.name;
   }
 }
 
@@ -187,30 +174,30 @@ TEST(BufferedVoxetTest, ErosionOfFloat32MatchesFloat64AndOtherTypesStayUnchanged
     }
   }
   const std::vector<std::optional<std::string>> texts(72, std::string("x"));
-  auto voxet = make_voxet(
-      {{0, 0, 0}, {8, 3, 3}},
-      {make_property<double>("d", doubles), make_property<float>("f", floats), make_property<std::string>("t", texts)});
+  auto voxet = make_voxet({{0, 0, 0}, {8, 3, 3}},
+                          {cached_property<double>("d", doubles, true), cached_property<float>("f", floats, true),
+                           cached_property<std::string>("t", texts, true)});
   for (const char* name : {"d", "f", "t"}) ASSERT_TRUE(voxet.erode_voxet_edges(name, 1).has_value()) << name;
-  const auto d = values_of<double>(voxet.metadata.properties[0]);
-  const auto f = values_of<float>(voxet.metadata.properties[1]);
+  const auto d = cached_values<double>(voxet.metadata.properties[0]);
+  const auto f = cached_values<float>(voxet.metadata.properties[1]);
   for (std::size_t c = 0; c < 72; ++c) EXPECT_EQ(d[c].has_value(), f[c].has_value()) << c;
-  EXPECT_EQ(values_of<std::string>(voxet.metadata.properties[2]), texts);
+  EXPECT_EQ(cached_values<std::string>(voxet.metadata.properties[2]), texts);
 }
 
 TEST(BufferedVoxetTest, ErosionOfAnUnknownPropertyFailsNamingIt) {
-  auto voxet = make_voxet({{0, 0, 0}, {1, 1, 1}}, {make_property<double>("p", {1.0})});
+  auto voxet = make_voxet({{0, 0, 0}, {1, 1, 1}}, {cached_property<double>("p", {1.0}, true)});
   const auto result = voxet.erode_voxet_edges("depth \"m\"", 1);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(), "Property by the name of \"depth \"m\"\" not found.");
-  EXPECT_EQ(values_of<double>(voxet.metadata.properties[0]), (std::vector<std::optional<double>>{1.0}));
+  EXPECT_EQ(cached_values<double>(voxet.metadata.properties[0]), (std::vector<std::optional<double>>{1.0}));
 }
 
 TEST(BufferedVoxetTest, ErosionOfAPropertyShorterThanTheGridWritesOnlyItsValues) {
   // The bound promises 10^12 cells; the property holds 10.
   std::vector<std::optional<double>> values(10, 1.0);
-  auto voxet = make_voxet({{0, 0, 0}, {10000, 10000, 10000}}, {make_property<double>("p", values)});
+  auto voxet = make_voxet({{0, 0, 0}, {10000, 10000, 10000}}, {cached_property<double>("p", values, true)});
   ASSERT_TRUE(voxet.erode_voxet_edges("p", 2).has_value());
-  const auto after = values_of<double>(voxet.metadata.properties[0]);
+  const auto after = cached_values<double>(voxet.metadata.properties[0]);
   EXPECT_EQ(after.size(), 10U);
   // A single row is never interior and has no interior neighbour.
   for (const auto& value : after) EXPECT_FALSE(value.has_value());

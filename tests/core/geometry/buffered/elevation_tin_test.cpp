@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "core/geometry/grids/grid_orientation.h"
+#include "tests/core/geometry/buffered/cached_property_fixtures.h"
 
 namespace qvo::geometry {
 namespace {
 
-using Cached = CachedPropertyTypes;
+using fixtures::cached_property;
 using Z = std::optional<double>;
 using Triangles = std::vector<Triangle>;
 
@@ -21,12 +22,6 @@ constexpr Z kNull = std::nullopt;
 const GridOrientation kUnitAxes{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 Triangle tri(std::uint64_t a, std::uint64_t b, std::uint64_t c) { return Triangle{{a, b, c}}; }
-
-CachedProperty node_property(const std::vector<std::optional<std::int64_t>>& values) {
-  auto container = Cached::create<std::int64_t>();
-  for (const auto& value : values) container.make_mut().push(value);
-  return CachedProperty{false, RawProperty<Cached>{"depth", PropertyContainer<Cached>::of<std::int64_t>(container)}};
-}
 
 // A grid of ni x nj nodes whose bound starts at (5, 7).
 BufferedVoxet grid(std::int64_t ni, std::int64_t nj, const std::vector<Z>& z, CachedProperties properties = {},
@@ -64,7 +59,8 @@ TEST(ElevationTinTest, RefusesGridsItCannotTriangulate) {
   cases.push_back({"inverted bound", std::move(inverted), zero_width});
   cases.push_back({"eight values for nine nodes", grid(3, 3, {1, 2, 3, 4, 5, 6, 7, 8}), wrong_size});
   cases.push_back({"extent beyond the integers", std::move(huge), wrong_size});
-  cases.push_back({"property of the wrong length", grid(2, 2, {1, 2, 3, 4}, {node_property({1, 2, 3})}),
+  cases.push_back({"property of the wrong length",
+                   grid(2, 2, {1, 2, 3, 4}, {cached_property<std::int64_t>("depth", {1, 2, 3})}),
                    "Property length and filter list mismatch"});
   for (Case& c : cases) {
     auto mesh = convert_elevation_grid_to_tin(std::move(c.voxet));
@@ -125,7 +121,8 @@ TEST(ElevationTinTest, PlacesNodesFromTheLowerCornerAndKeepsIncludedValues) {
   const GridOrientation axes{{2, 0, 9}, {0, 3, 9}, {0, 0, 1}};
   std::vector<Z> z = {1, 2, 3, 4, kNull, 6, 7, 8, 9};
   auto mesh = convert_elevation_grid_to_tin(
-      grid(3, 3, z, {node_property({10, 11, 12, 13, 14, 15, 16, 17, std::nullopt})}, axes, Point{100, 200, 50}));
+      grid(3, 3, z, {cached_property<std::int64_t>("depth", {10, 11, 12, 13, 14, 15, 16, 17, std::nullopt})}, axes,
+           Point{100, 200, 50}));
   ASSERT_TRUE(mesh.has_value());
   ASSERT_EQ(mesh->get_points().size(), 8u);
   EXPECT_EQ(mesh->get_points()[0], (Point{100, 200, 1}));

@@ -10,28 +10,16 @@
 
 #include "core/geometry/buffered/cached_property_ops.h"
 #include "tests/core/base/log_capture.h"
+#include "tests/core/geometry/buffered/cached_property_fixtures.h"
 
 namespace qvo::geometry {
 namespace {
 
-using Cached = CachedPropertyTypes;
 using Ints = std::vector<std::optional<std::int64_t>>;
 using K = ObjectAttributeKey;
 using V = ObjectAttributeValue;
-
-CachedProperty ints(std::string name, Ints values, bool primitive_aligned = false) {
-  auto container = Cached::create<std::int64_t>();
-  for (const auto& value : values) container.make_mut().push(value);
-  return CachedProperty{
-      primitive_aligned,
-      RawProperty<Cached>{std::move(name), PropertyContainer<Cached>::of<std::int64_t>(std::move(container))}};
-}
-
-Ints read(const CachedProperty& property) {
-  Ints out;
-  for (std::size_t i = 0; i < len(property); ++i) out.push_back(*nth(property, i).get_if<std::int64_t>());
-  return out;
-}
+using fixtures::cached_property;
+using fixtures::cached_values;
 
 std::vector<Point> points(std::size_t n, double base) {
   std::vector<Point> out;
@@ -89,11 +77,11 @@ TEST(MergePartsTest, TinsOfThreeAndFourPointsWithAPointSetBetween) {
   log::ScopedLogger logger(std::make_shared<log::Logger>(log::Filter::parse("warn"), sink, false));
 
   CachedProperties first;
-  first.push_back(ints("z", {1, 2, 3}));
-  first.push_back(ints("cell", {10}, true));
+  first.push_back(cached_property<std::int64_t>("z", {1, 2, 3}));
+  first.push_back(cached_property<std::int64_t>("cell", {10}, true));
   CachedProperties second;
-  second.push_back(ints("cell", {20}, true));
-  second.push_back(ints("z", {4, 5, 6, 7}));
+  second.push_back(cached_property<std::int64_t>("cell", {20}, true));
+  second.push_back(cached_property<std::int64_t>("z", {4, 5, 6, 7}));
   auto merged = merge_parts<GeometryKind::Tin>(
       "merged", Point{}, {}, list(tin(3, 0, std::move(first)), point_set("skipped", 5), tin(4, 100, std::move(second))),
       false);
@@ -109,9 +97,9 @@ TEST(MergePartsTest, TinsOfThreeAndFourPointsWithAPointSetBetween) {
   const auto& properties = merged->get_properties();
   ASSERT_EQ(properties.size(), 2U);
   EXPECT_EQ(properties[0].raw.name, "cell");
-  EXPECT_EQ(read(properties[0]), (Ints{10, 20}));
+  EXPECT_EQ(cached_values<std::int64_t>(properties[0]), (Ints{10, 20}));
   EXPECT_EQ(properties[1].raw.name, "z");
-  EXPECT_EQ(read(properties[1]), (Ints{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(cached_values<std::int64_t>(properties[1]), (Ints{1, 2, 3, 4, 5, 6, 7}));
 
   EXPECT_EQ(merged->get_name(), "merged");
   EXPECT_TRUE(merged->metadata.attributes.empty());
@@ -160,9 +148,9 @@ TEST(MergePartsTest, PropertyMismatchesFailTheWholeMerge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CachedProperties first;
-    for (const char* name : {"a", "b"}) first.push_back(ints(name, {1}));
+    for (const char* name : {"a", "b"}) first.push_back(cached_property<std::int64_t>(name, {1}));
     CachedProperties second;
-    for (const auto& name : c.second_names) second.push_back(ints(name, {2}));
+    for (const auto& name : c.second_names) second.push_back(cached_property<std::int64_t>(name, {2}));
     auto merged = merge_parts<GeometryKind::PointSet>(
         "m", Point{}, {}, list(point_set("one", 1, std::move(first)), point_set("two", 1, std::move(second))), false);
     ASSERT_FALSE(merged.has_value());

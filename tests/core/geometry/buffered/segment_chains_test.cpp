@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "core/geometry/buffered/cached_property_ops.h"
+#include "tests/core/geometry/buffered/cached_property_fixtures.h"
 
 namespace qvo::geometry {
 namespace {
 
-using Cached = CachedPropertyTypes;
+using Ints = std::vector<std::optional<std::int64_t>>;
+using fixtures::cached_property;
+using fixtures::cached_values;
+using fixtures::numbered_points;
 using Segments = std::vector<LineSegment>;
 
 const ObjectAttributeKey kName{ObjectAttributeKey::Oname{}};
@@ -21,30 +25,9 @@ const ObjectAttributeValue kText{ObjectAttributeValue::String{"n"}};
 
 LineSegment seg(std::uint64_t a, std::uint64_t b) { return LineSegment{{a, b}}; }
 
-// Point k sits at (k, 0, 0), so a point's x names it.
-std::vector<Point> line_points(std::size_t n) {
-  std::vector<Point> out;
-  for (std::size_t k = 0; k < n; ++k) out.push_back(Point{static_cast<double>(k), 0, 0});
-  return out;
-}
-
-CachedProperty int_property(std::string name, bool primitive_aligned, const std::vector<std::int64_t>& values) {
-  auto container = Cached::create<std::int64_t>();
-  for (const std::int64_t value : values) container.make_mut().push(value);
-  return CachedProperty{primitive_aligned,
-                        RawProperty<Cached>{std::move(name), PropertyContainer<Cached>::of<std::int64_t>(container)}};
-}
-
-std::vector<std::int64_t> int_values(const CachedProperty& property) {
-  std::vector<std::int64_t> out;
-  const auto& container = property.raw.data.get<std::int64_t>();
-  for (std::size_t i = 0; i < container->len(); ++i) out.push_back(container->value_at(i).value_or(-1));
-  return out;
-}
-
 BufferedMultiLine multiline(const Segments& segments, std::size_t point_count, CachedProperties properties = {}) {
   return BufferedMultiLine::construct(
-      CommonData("lines", Point{1, 2, 3}, std::move(properties), {{kName, kText}}, true), line_points(point_count),
+      CommonData("lines", Point{1, 2, 3}, std::move(properties), {{kName, kText}}, true), numbered_points(point_count),
       segments);
 }
 
@@ -107,7 +90,7 @@ TEST(SegmentChainsTest, ChainOrderMatchesRescanOnRandomSegments) {
     const std::uint64_t points = 1 + random() % 30;
     const std::uint64_t spread = round % 4 == 0 ? 1'000'000'007ULL : 1;
     Segments segments;
-    std::vector<std::int64_t> positions;
+    Ints positions;
     for (std::size_t k = 0; k < n; ++k) {
       segments.push_back(seg(random() % points * spread, random() % points * spread));
       positions.push_back(static_cast<std::int64_t>(k));
@@ -116,29 +99,29 @@ TEST(SegmentChainsTest, ChainOrderMatchesRescanOnRandomSegments) {
     const ChainOrder literal = chain_order_literal(segments);
     ASSERT_EQ(fast.segments, literal.segments) << "round " << round;
     ASSERT_EQ(fast.permutation, literal.permutation) << "round " << round;
-    CachedProperties properties = {int_property("pos", true, positions)};
+    CachedProperties properties = {cached_property<std::int64_t>("pos", positions, true)};
     reorder_primitive_properties(properties, fast.permutation);
-    const std::vector<std::int64_t> expected(fast.permutation.begin(), fast.permutation.end());
-    ASSERT_EQ(int_values(properties[0]), expected) << "round " << round;
+    const Ints expected(fast.permutation.begin(), fast.permutation.end());
+    ASSERT_EQ(cached_values<std::int64_t>(properties[0]), expected) << "round " << round;
   }
 }
 
 TEST(SegmentChainsTest, OrderSegmentsCarriesSegmentValuesOnly) {
-  BufferedMultiLine mesh =
-      multiline({seg(0, 1), seg(2, 3), seg(1, 2)}, 4,
-                {int_property("seg", true, {10, 20, 30}), int_property("vertex", false, {1, 2, 3, 4}),
-                 int_property("short", true, {7, 8})});
+  BufferedMultiLine mesh = multiline(
+      {seg(0, 1), seg(2, 3), seg(1, 2)}, 4,
+      {cached_property<std::int64_t>("seg", {10, 20, 30}, true), cached_property<std::int64_t>("vertex", {1, 2, 3, 4}),
+       cached_property<std::int64_t>("short", {7, 8}, true)});
   const BufferedMultiLine before = mesh;
   order_segments(mesh);
   EXPECT_EQ(std::vector<LineSegment>(mesh.get_primitives().begin(), mesh.get_primitives().end()),
             (Segments{seg(0, 1), seg(1, 2), seg(2, 3)}));
-  EXPECT_EQ(int_values(mesh.get_properties()[0]), (std::vector<std::int64_t>{10, 30, 20}));
-  EXPECT_EQ(int_values(mesh.get_properties()[1]), (std::vector<std::int64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(cached_values<std::int64_t>(mesh.get_properties()[0]), (Ints{10, 30, 20}));
+  EXPECT_EQ(cached_values<std::int64_t>(mesh.get_properties()[1]), (Ints{1, 2, 3, 4}));
   // A segment property of the wrong length stays as it was.
-  EXPECT_EQ(int_values(mesh.get_properties()[2]), (std::vector<std::int64_t>{7, 8}));
+  EXPECT_EQ(cached_values<std::int64_t>(mesh.get_properties()[2]), (Ints{7, 8}));
   // The copy taken before keeps its segments and values.
   EXPECT_EQ(before.get_primitives()[1], seg(2, 3));
-  EXPECT_EQ(int_values(before.get_properties()[0]), (std::vector<std::int64_t>{10, 20, 30}));
+  EXPECT_EQ(cached_values<std::int64_t>(before.get_properties()[0]), (Ints{10, 20, 30}));
 }
 
 TEST(SegmentChainsTest, IntoOrderedPointsets) {
@@ -156,8 +139,8 @@ TEST(SegmentChainsTest, IntoOrderedPointsets) {
   for (const Case& c : cases) {
     const std::size_t count = c.segments.size();
     auto sets = into_ordered_pointsets(multiline(c.segments, 4,
-                                                 {int_property("seg", true, std::vector<std::int64_t>(count, 5)),
-                                                  int_property("vertex", false, {100, 101, 102, 103})}));
+                                                 {cached_property<std::int64_t>("seg", Ints(count, 5), true),
+                                                  cached_property<std::int64_t>("vertex", {100, 101, 102, 103})}));
     ASSERT_TRUE(sets.has_value()) << c.name;
     ASSERT_EQ(sets->size(), c.points.size()) << c.name;
     for (std::size_t s = 0; s < sets->size(); ++s) {
@@ -168,9 +151,9 @@ TEST(SegmentChainsTest, IntoOrderedPointsets) {
       const CachedProperty& vertex = set.get_properties()[0];
       EXPECT_EQ(vertex.raw.name, "vertex");
       EXPECT_FALSE(vertex.primitive_aligned);
-      std::vector<std::int64_t> expected;
+      Ints expected;
       for (const double x : got) expected.push_back(100 + static_cast<std::int64_t>(x));
-      EXPECT_EQ(int_values(vertex), expected) << c.name;
+      EXPECT_EQ(cached_values<std::int64_t>(vertex), expected) << c.name;
       EXPECT_EQ(set.get_name(), "lines");
       EXPECT_EQ(set.get_origin(), (Point{1, 2, 3}));
       EXPECT_TRUE(set.get_temporal_z_axis());
@@ -190,14 +173,13 @@ TEST(SegmentChainsTest, OrderedIntoMultilineJoinsNeighbours) {
   const std::vector<Case> cases = {{0, {}}, {1, {}}, {4, {seg(0, 1), seg(1, 2), seg(2, 3)}}};
   for (const Case& c : cases) {
     BufferedPointSet set = BufferedPointSet::construct(
-        CommonData("p", Point{4, 5, 6}, {int_property("vertex", false, std::vector<std::int64_t>(c.points, 1))}, {},
-                   true),
-        line_points(c.points));
+        CommonData("p", Point{4, 5, 6}, {cached_property<std::int64_t>("vertex", Ints(c.points, 1))}, {}, true),
+        numbered_points(c.points));
     const BufferedMultiLine mesh = ordered_into_multiline(std::move(set));
     EXPECT_EQ(Segments(mesh.get_primitives().begin(), mesh.get_primitives().end()), c.expected);
     EXPECT_EQ(mesh.get_points().size(), c.points);
     EXPECT_EQ(mesh.get_name(), "p");
-    EXPECT_EQ(int_values(mesh.get_properties()[0]).size(), c.points);
+    EXPECT_EQ(cached_values<std::int64_t>(mesh.get_properties()[0]).size(), c.points);
   }
 }
 
