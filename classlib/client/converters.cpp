@@ -13,6 +13,7 @@
 
 #include "classlib/client/exceptions.h"
 #include "core/base/base64.h"
+#include "core/base/utf8.h"
 
 namespace QVO::Utils {
 
@@ -42,36 +43,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// Length of the valid UTF-8 sequence (2 to 4 bytes) starting at `at`, or 0.
-// Only sequences that are valid UTF-8 are taken as such: copying an
-// overlong form, a surrogate or a value above U+10FFFF would pass invalid
-// UTF-8 on to the core.
-std::size_t validSequenceAt(const unsigned char* text, std::size_t length, std::size_t at) {
-  const unsigned char lead = text[at];
-  std::size_t size = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (length - at < size) return 0;
-  if (text[at + 1] < low || text[at + 1] > high) return 0;
-  for (std::size_t i = 2; i < size; ++i) {
-    if (!isContinuation(text[at + i])) return 0;
-  }
-  return size;
 }
 
 char win1252ByteOf(char32_t cp) {
@@ -118,7 +89,10 @@ std::string fromWin1252ToUtf8(const char* text, std::size_t length) {
     } else if (b < 0xC0) {
       out += static_cast<char>(0xC2);
       out += static_cast<char>(b);
-    } else if (std::size_t size = validSequenceAt(bytes, length, at); size != 0) {
+    } else if (std::size_t size = qvo::utf8_sequence_length(std::string_view(text, length), at); size != 0) {
+      // Only well-formed sequences are taken as UTF-8 already: copying an
+      // overlong form, a surrogate or a value above U+10FFFF would pass
+      // invalid UTF-8 on to the core.
       out.append(text + at, size);
       at += size;
       continue;

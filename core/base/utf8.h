@@ -32,12 +32,57 @@ struct Utf8Fault {
   }
 };
 
+// What a lead byte starts: the width of its sequence (0 when no sequence
+// starts with it) and the range of the second byte. That range depends on
+// the lead and is where overlong forms, surrogates and code points past
+// U+10FFFF are refused; later bytes are plain continuation bytes.
+struct Utf8Lead {
+  std::size_t width = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+};
+
+constexpr Utf8Lead utf8_lead(std::uint8_t first) noexcept {
+  if (first < 0x80) return {1, 0x80, 0xBF};
+  if (first >= 0xC2 && first <= 0xDF) return {2, 0x80, 0xBF};
+  if (first == 0xE0) return {3, 0xA0, 0xBF};
+  if (first == 0xED) return {3, 0x80, 0x9F};
+  if (first >= 0xE1 && first <= 0xEF) return {3, 0x80, 0xBF};
+  if (first == 0xF0) return {4, 0x90, 0xBF};
+  if (first == 0xF4) return {4, 0x80, 0x8F};
+  if (first >= 0xF1 && first <= 0xF3) return {4, 0x80, 0xBF};
+  return {};
+}
+
+constexpr bool utf8_continuation(std::uint8_t byte) noexcept { return byte >= 0x80 && byte <= 0xBF; }
+
+// How many bytes from `pos` (pos < text.size()) form the longest prefix of
+// a well-formed sequence: the whole width for a complete one, fewer (at
+// least 1 when the lead starts a sequence) when a byte breaks it or the
+// text ends; 0 when the byte at `pos` starts no sequence.
+constexpr std::size_t utf8_valid_prefix(std::string_view text, std::size_t pos) noexcept {
+  const auto lead = utf8_lead(static_cast<std::uint8_t>(text[pos]));
+  if (lead.width <= 1) return lead.width;
+  std::size_t good = 1;
+  while (good < lead.width && pos + good < text.size()) {
+    const auto b = static_cast<std::uint8_t>(text[pos + good]);
+    if (good == 1 ? (b < lead.low || b > lead.high) : !utf8_continuation(b)) break;
+    ++good;
+  }
+  return good;
+}
+
+// The length of the well-formed sequence at `pos` (pos < text.size()), or
+// 0 when none starts there.
+constexpr std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) noexcept {
+  const std::size_t width = utf8_lead(static_cast<std::uint8_t>(text[pos])).width;
+  return width != 0 && utf8_valid_prefix(text, pos) == width ? width : 0;
+}
+
 // The first fault in `bytes`; nothing for valid text.
 inline std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) noexcept {
   const std::size_t n = bytes.size();
   std::size_t i = 0;
-  auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
-  auto continuation = [](std::uint8_t b) { return b >= 0x80 && b <= 0xBF; };
   while (i < n) {
     // Eight ASCII bytes at a time: most text is plain ASCII.
     if (n - i >= 8) {
@@ -48,38 +93,17 @@ inline std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) noexcept
         continue;
       }
     }
-    const std::uint8_t first = at(i);
-    if (first < 0x80) {
-      ++i;
+    const std::size_t width = utf8_lead(static_cast<std::uint8_t>(bytes[i])).width;
+    if (width == 0) return Utf8Fault{i, 1};
+    const std::size_t good = utf8_valid_prefix(bytes, i);
+    if (good == width) {
+      i += width;
       continue;
     }
-    const auto fault = [&](std::optional<std::uint8_t> len) { return Utf8Fault{i, len}; };
-    std::size_t width = 0;
-    if (first >= 0xC2 && first <= 0xDF) {
-      width = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-      width = 3;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      width = 4;
-    } else {
-      return fault(1);
-    }
-    if (i + 1 >= n) return fault(std::nullopt);
-    const std::uint8_t second = at(i + 1);
-    // The second byte's range depends on the first: this is where overlong
-    // forms, surrogates and code points past U+10FFFF are refused.
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-    if (second < low || second > high) return fault(1);
-    for (std::size_t k = 2; k < width; ++k) {
-      if (i + k >= n) return fault(std::nullopt);
-      if (!continuation(at(i + k))) return fault(static_cast<std::uint8_t>(k));
-    }
-    i += width;
+    // A broken sequence is as long as its valid prefix (at least the lead);
+    // one the end of the input cut short could still have been completed.
+    if (i + good == n) return Utf8Fault{i, std::nullopt};
+    return Utf8Fault{i, static_cast<std::uint8_t>(good)};
   }
   return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/base/utf8.h"
+
 namespace qvo {
 
 inline constexpr char32_t kStrayByteBase = 0x110000;
@@ -20,38 +22,13 @@ struct Utf8Step {
 
 // The character at `pos` (pos < text.size()).
 inline Utf8Step utf8_step(std::string_view text, std::size_t pos) noexcept {
-  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t first = at(pos);
-  const Utf8Step stray{kStrayByteBase + first, 1};
+  const auto first = static_cast<std::uint8_t>(text[pos]);
   if (first < 0x80) return {first, 1};
-  std::size_t width = 0;
-  char32_t value = 0;
-  if (first >= 0xC2 && first <= 0xDF) {
-    width = 2;
-    value = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    width = 3;
-    value = first & 0x0F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    width = 4;
-    value = first & 0x07;
-  } else {
-    return stray;
-  }
-  if (pos + width > text.size()) return stray;
-  // Overlong forms, surrogates and values past U+10FFFF are refused by the
-  // range of the second byte.
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (first == 0xE0) low = 0xA0;
-  if (first == 0xED) high = 0x9F;
-  if (first == 0xF0) low = 0x90;
-  if (first == 0xF4) high = 0x8F;
-  for (std::size_t k = 1; k < width; ++k) {
-    const std::uint8_t b = at(pos + k);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return stray;
-    value = (value << 6) | (b & 0x3F);
-  }
+  const std::size_t width = utf8_sequence_length(text, pos);
+  if (width == 0) return {kStrayByteBase + first, 1};
+  // The lead keeps 7 - width value bits, every later byte six.
+  char32_t value = first & (0x7Fu >> width);
+  for (std::size_t k = 1; k < width; ++k) value = (value << 6) | (static_cast<std::uint8_t>(text[pos + k]) & 0x3Fu);
   return {value, width};
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/base/utf8.h"
 #include "core/client/telemetry.h"
 
 namespace qvo::client {
@@ -13,49 +14,11 @@ namespace {
 
 constexpr std::string_view kServiceName = "QVO-CLIENT";
 
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xc2 && c <= 0xdf) {
-      length = 2;
-      code = c & 0x1fu;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      length = 3;
-      code = c & 0x0fu;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      length = 4;
-      code = c & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not text.
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10ffff)) ||
-        (code >= 0xd800 && code <= 0xdfff)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // The variable's value when it is set to text; unset and non-text values
 // count alike.
 std::optional<std::string> text_variable(const LoggingContext& context, const char* name) {
   auto value = context.get_env(name);
-  if (!value || !valid_utf8(*value)) return std::nullopt;
+  if (!value || !is_valid_utf8(*value)) return std::nullopt;
   return value;
 }
 

@@ -29,43 +29,17 @@ constexpr std::string_view kProbeUrl = "https://example.com";
 // Invalid UTF-8 becomes U+FFFD, one for each maximal invalid part.
 std::string utf8_lossy(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  while (i < text.size()) {
-    const unsigned char c = byte(i);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto fault = find_utf8_fault(text);
+    if (!fault) {
+      out.append(text);
+      break;
     }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length == 0 ? 0 : 1;
-    while (good > 0 && good < length && i + good < text.size()) {
-      const unsigned char next = byte(i + good);
-      const unsigned char lo = good == 1 ? low : 0x80;
-      const unsigned char hi = good == 1 ? high : 0xBF;
-      if (next < lo || next > hi) break;
-      ++good;
-    }
-    if (length != 0 && good == length) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += good == 0 ? 1 : good;
-    }
+    out.append(text.substr(0, fault->valid_up_to));
+    out += "\xEF\xBF\xBD";
+    // A sequence the end cut short is the last invalid part.
+    text.remove_prefix(fault->error_len ? fault->valid_up_to + *fault->error_len : text.size());
   }
   return out;
 }
