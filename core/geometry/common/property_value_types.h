@@ -46,6 +46,11 @@ inline constexpr std::size_t kPropertyValueTypeCount = PropertyValueTypes::size;
 inline constexpr std::array<std::string_view, kPropertyValueTypeCount> kPropertyAlternativeNames = {
     "Integer", "Float64", "Float32", "Bool", "String", "VecInt", "VecFloat64", "VecFloat32", "VecBool", "Timestamp"};
 
+// Display names, as texts shown to people name the value types.
+inline constexpr std::array<std::string_view, kPropertyValueTypeCount> kPropertyDisplayNames = {
+    "Integer",         "Float (64-bit)",         "Float (32-bit)",         "Boolean",         "String",
+    "List of Integer", "List of Float (64-bit)", "List of Float (32-bit)", "List of Boolean", "Timestamp"};
+
 // Element type names, as container debug texts show them.
 inline constexpr std::array<std::string_view, kPropertyValueTypeCount> kPropertyElementTypeNames = {
     "i64", "f64", "f32", "bool", "String", "Vec<i64>", "Vec<f64>", "Vec<f32>", "Vec<bool>", "DateTime<Utc>"};

@@ -58,12 +58,6 @@ inline bool operator==(const BufferedSGrid& a, const BufferedSGrid& b) { return 
 
 namespace comparisons {
 
-// The display names of the property value types, in type-list order
-// ("Integer", "Float (64-bit)", ..., "Timestamp").
-inline constexpr std::array<std::string_view, kPropertyValueTypeCount> kPropertyDisplayNames = {
-    "Integer",         "Float (64-bit)",         "Float (32-bit)",         "Boolean",         "String",
-    "List of Integer", "List of Float (64-bit)", "List of Float (32-bit)", "List of Boolean", "Timestamp"};
-
 // Which value of the second property answers value i of the first: either
 // an explicit list (entry i is the index in the second property, the list
 // borrowed from the caller) or the identity 0 .. n - 1, which needs no
