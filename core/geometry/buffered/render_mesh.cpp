@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/geometry/buffered/buffered_factory.h"
+#include "core/geometry/buffered/cached_property_ops.h"
 #include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
@@ -82,16 +83,11 @@ class RenderVertices {
 
   void append_corner_value(std::size_t k, std::uint64_t vertex, std::size_t triangle) {
     const std::size_t index = source_index(k, vertex, triangle);
-    CachedProperty& target = result_.metadata.properties[k];
-    source_.metadata.properties[k].raw.data.visit([&]<class T>(const SharedPropertyContainer<T>& values) {
-      if (index >= values->len()) throw MeshConversionFault("We are inside of the geometry bounds");
-      auto* made = target.raw.data.get_if<T>();
-      if (made == nullptr) {
-        throw MeshConversionFault("Types must match here: " +
-                                  client::ErrorReport::from_geometry_error(Error::PropertyTypeMismatch{}).message());
-      }
-      made->make_mut().push(owned_from_slot<T>(values->value_at(index)));
-    });
+    const CachedProperty& source = source_.metadata.properties[k];
+    if (index >= len(source)) throw MeshConversionFault("We are inside of the geometry bounds");
+    if (auto copied = copy_value_to_other(source, index, result_.metadata.properties[k]); !copied) {
+      throw MeshConversionFault("Types must match here: " + copied.error().message());
+    }
   }
 
   const BufferedTin& source_;

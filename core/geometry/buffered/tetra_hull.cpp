@@ -107,12 +107,10 @@ std::uint64_t random_seed() {
 // Appends the source's value at `position` to the target of the same value
 // type.
 void append_value(const CachedProperty& source, std::size_t position, CachedProperty& target) {
-  source.raw.data.visit([&]<class T>(const SharedPropertyContainer<T>& container) {
-    if (position >= container->len()) throw MeshConversionFault("We are inside the bounds");
-    auto* out = target.raw.data.get_if<T>();
-    if (out == nullptr) throw MeshConversionFault("We created the container with the right type");
-    out->make_mut().push(owned_from_slot<T>(container->value_at(position)));
-  });
+  if (position >= len(source)) throw MeshConversionFault("We are inside the bounds");
+  if (!copy_value_to_other(source, position, target)) {
+    throw MeshConversionFault("We created the container with the right type");
+  }
 }
 
 }  // namespace
