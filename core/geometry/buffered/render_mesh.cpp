@@ -11,7 +11,6 @@
 
 #include "core/geometry/buffered/buffered_factory.h"
 #include "core/geometry/buffered/cached_property_ops.h"
-#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
