@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "core/base/integer_text.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/feature_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/value_types.h"

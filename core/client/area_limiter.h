@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "classlib/bridge/spatial.h"
-#include "core/client/error_report.h"
+#include "bridge/spatial.h"
+#include "core/base/error_report.h"
 #include "core/network/wire/area_limiter.pb.h"
 #include "core/network/wire/srs.pb.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/proxy.h"
 #include "core/client/proxy_forwarder.h"
 

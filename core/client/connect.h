@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/client/channel.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/logging.h"
 #include "core/client/proxy.h"
 #include "core/client/runtime_handle.h"

@@ -17,9 +17,9 @@
 #include <utility>
 #include <variant>
 
-#include "classlib/bridge/attributes.h"
-#include "classlib/bridge/data_tables.h"
-#include "classlib/bridge/feature_classes.h"
+#include "bridge/attributes.h"
+#include "bridge/data_tables.h"
+#include "bridge/feature_classes.h"
 #include "core/network/wire/data_tables.pb.h"
 #include "core/network/wire/feature_classes.pb.h"
 

@@ -15,10 +15,10 @@
 
 #include <google/protobuf/timestamp.pb.h>
 
-#include "classlib/bridge/attributes.h"
-#include "classlib/bridge/features.h"
-#include "classlib/bridge/locks.h"
-#include "classlib/bridge/sfs.h"
+#include "bridge/attributes.h"
+#include "bridge/features.h"
+#include "bridge/locks.h"
+#include "bridge/sfs.h"
 #include "core/network/wire/data_tables.pb.h"
 #include "core/network/wire/features.pb.h"
 #include "core/network/wire/locks.pb.h"

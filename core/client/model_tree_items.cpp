@@ -240,13 +240,13 @@ bool is_element_class(std::string_view class_type) {
 
 }  // namespace
 
-client::Outcome<ZiviMap> parse_features_json(std::string_view text) {
+Outcome<ZiviMap> parse_features_json(std::string_view text) {
   if (text.empty()) return ZiviMap{};
   auto tree = parse_tree(text);
-  if (!tree) return unexpected(client::ErrorReport(std::move(tree).error()));
+  if (!tree) return unexpected(ErrorReport(std::move(tree).error()));
   if (auto items = read_web_json(*tree)) return build_zivi_from_items(std::move(items).value());
   auto items = read_items(*tree);
-  if (!items) return unexpected(client::ErrorReport(std::move(items).error()));
+  if (!items) return unexpected(ErrorReport(std::move(items).error()));
   return build_zivi_from_items(std::move(items).value());
 }
 

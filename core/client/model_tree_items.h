@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::helper::node_tree {
 
@@ -37,7 +37,7 @@ using ZiviMap = std::map<std::string, std::vector<std::string>>;
 // the array reading's ("invalid type: map, expected tuple struct
 // FeatureJsonItems", "missing field `name`", ...), or the JSON parser's for
 // text that is no JSON at all.
-client::Outcome<ZiviMap> parse_features_json(std::string_view text);
+Outcome<ZiviMap> parse_features_json(std::string_view text);
 
 // Items whose "abbr" contains ".scale", or whose class type is none of "",
 // "feature", "modelElement", "modelElementRoot", are dropped. Each other

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "classlib/bridge/commits.h"
-#include "classlib/bridge/model_tree.h"
+#include "bridge/commits.h"
+#include "bridge/model_tree.h"
 #include "core/network/wire/commits.pb.h"
 #include "core/network/wire/model_tree.pb.h"
 

@@ -8,7 +8,7 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include "core/client/uri.h"
-#include "core/network/status.h"
+#include "core/base/status.h"
 
 namespace qvo::client {
 namespace {

@@ -86,14 +86,14 @@ Error no_valid_filename(const fs::path& directory, const NameGenerator& generato
 }
 
 // The directory that the files go to, inside the base directory.
-client::Outcome<fs::path> target_directory(const fs::path& base_directory,
+Outcome<fs::path> target_directory(const fs::path& base_directory,
                                            std::optional<std::string_view> sub_directory) {
   if (!sub_directory) return base_directory;
   std::string name = valid_name(*sub_directory);
   if (name.empty()) return base_directory;
   if (name == "." || name == "..") name.assign(name.size(), '_');
   auto confined = confine(base_directory, name, NameShape::BaseName);
-  if (!confined) return unexpected(client::ErrorReport(confined.error().text()));
+  if (!confined) return unexpected(ErrorReport(confined.error().text()));
   return std::move(confined).value();
 }
 
@@ -123,11 +123,11 @@ Result<std::uint64_t, Error> find_number(const fs::path& directory, const NameGe
   return unexpected(no_valid_filename(directory, generator));
 }
 
-client::Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs::path& base_directory,
+Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs::path& base_directory,
                                                   std::optional<std::string_view> sub_directory,
                                                   const NameGenerator& generator, std::string_view extension) {
   if (extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
-    return unexpected(client::ErrorReport(Error(Error::InvalidArgument{"extension", std::string(extension)}).text()));
+    return unexpected(ErrorReport(Error(Error::InvalidArgument{"extension", std::string(extension)}).text()));
   }
   auto directory = target_directory(base_directory, sub_directory);
   if (!directory) return unexpected(std::move(directory).error());
@@ -135,11 +135,11 @@ client::Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs
   const std::string key = (*directory / fs::path(first_name)).string();
 
   std::lock_guard lock(counters.mutex_);
-  if (counters.broken_) return unexpected(client::ErrorReport(Error(Error::ThreadFailed{}).text()));
+  if (counters.broken_) return unexpected(ErrorReport(Error(Error::ThreadFailed{}).text()));
   try {
     std::error_code error;
     fs::create_directories(*directory, error);
-    if (error) return unexpected(client::ErrorReport(file_system_text(error)));
+    if (error) return unexpected(ErrorReport(file_system_text(error)));
 
     auto entry = counters.entries_.find(key);
     if (entry == counters.entries_.end()) {
@@ -149,7 +149,7 @@ client::Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs
       entry = counters.entries_.emplace(key, std::move(value)).first;
     }
     if (const auto* stored = std::get_if<Error>(&entry->second)) {
-      return unexpected(client::ErrorReport(stored->text()));
+      return unexpected(ErrorReport(stored->text()));
     }
     const std::uint64_t n = std::get<std::uint64_t>(entry->second);
     entry->second = n + 1;
@@ -158,7 +158,7 @@ client::Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs
       // Someone made that file since the number was stored.
       counters.entries_.erase(entry);
       auto found = find_number(*directory, generator, extension, n + 1);
-      if (!found) return unexpected(client::ErrorReport(found.error().text()));
+      if (!found) return unexpected(ErrorReport(found.error().text()));
       counters.entries_.emplace(key, *found + 1);
       path = *directory / fs::path(file_name_for(generator, *found, extension));
     }
@@ -170,20 +170,20 @@ client::Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs
   }
 }
 
-client::Outcome<fs::path> get_valid_filename(const fs::path& base_directory,
+Outcome<fs::path> get_valid_filename(const fs::path& base_directory,
                                              std::optional<std::string_view> sub_directory,
                                              std::string_view base_name, std::string_view extension) {
   return get_valid_filename_with(dir_counter(), base_directory, sub_directory,
                                  standard_name_generator(std::string(base_name)), extension);
 }
 
-client::Outcome<fs::path> get_valid_filename_namegen(const fs::path& base_directory,
+Outcome<fs::path> get_valid_filename_namegen(const fs::path& base_directory,
                                                      std::optional<std::string_view> sub_directory,
                                                      const NameGenerator& generator, std::string_view extension) {
   return get_valid_filename_with(dir_counter(), base_directory, sub_directory, generator, extension);
 }
 
-client::Outcome<fs::path> get_valid_filename_qvo_writers(const fs::path& base_directory,
+Outcome<fs::path> get_valid_filename_qvo_writers(const fs::path& base_directory,
                                                          std::optional<std::string_view> sub_directory,
                                                          std::string_view base_name, std::string_view extension) {
   CounterMap counters;
@@ -191,7 +191,7 @@ client::Outcome<fs::path> get_valid_filename_qvo_writers(const fs::path& base_di
                                  standard_name_generator(clean_filename(base_name)), extension);
 }
 
-client::Outcome<fs::path> get_valid_filename_namegen_qvo_writers(const fs::path& base_directory,
+Outcome<fs::path> get_valid_filename_namegen_qvo_writers(const fs::path& base_directory,
                                                                  std::optional<std::string_view> sub_directory,
                                                                  const NameGenerator& generator,
                                                                  std::string_view extension) {

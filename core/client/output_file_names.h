@@ -20,7 +20,7 @@
 #include <variant>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/helper_error.h"
 
 namespace qvo::helper::file {
@@ -52,7 +52,7 @@ class CounterMap {
   CounterMap& operator=(const CounterMap&) = delete;
 
  private:
-  friend client::Outcome<std::filesystem::path> get_valid_filename_with(
+  friend Outcome<std::filesystem::path> get_valid_filename_with(
       CounterMap& counters, const std::filesystem::path& base_directory,
       std::optional<std::string_view> sub_directory, const NameGenerator& generator, std::string_view extension);
 
@@ -84,12 +84,12 @@ Result<std::uint64_t, Error> find_number(const std::filesystem::path& directory,
 // unusable characters do. A sub-directory that is a symbolic link leading
 // out of the base directory is refused, and so is an extension with a path
 // separator or a NUL byte (InvalidArgument).
-client::Outcome<std::filesystem::path> get_valid_filename(const std::filesystem::path& base_directory,
+Outcome<std::filesystem::path> get_valid_filename(const std::filesystem::path& base_directory,
                                                           std::optional<std::string_view> sub_directory,
                                                           std::string_view base_name, std::string_view extension);
 
 // The same with the caller's name generator.
-client::Outcome<std::filesystem::path> get_valid_filename_namegen(const std::filesystem::path& base_directory,
+Outcome<std::filesystem::path> get_valid_filename_namegen(const std::filesystem::path& base_directory,
                                                                   std::optional<std::string_view> sub_directory,
                                                                   const NameGenerator& generator,
                                                                   std::string_view extension);
@@ -97,16 +97,16 @@ client::Outcome<std::filesystem::path> get_valid_filename_namegen(const std::fil
 // The writers' variants: a fresh counter map on every call, so each call
 // gives the first name that does not exist on disk. The base name passes
 // clean_filename first.
-client::Outcome<std::filesystem::path> get_valid_filename_qvo_writers(const std::filesystem::path& base_directory,
+Outcome<std::filesystem::path> get_valid_filename_qvo_writers(const std::filesystem::path& base_directory,
                                                                       std::optional<std::string_view> sub_directory,
                                                                       std::string_view base_name,
                                                                       std::string_view extension);
-client::Outcome<std::filesystem::path> get_valid_filename_namegen_qvo_writers(
+Outcome<std::filesystem::path> get_valid_filename_namegen_qvo_writers(
     const std::filesystem::path& base_directory, std::optional<std::string_view> sub_directory,
     const NameGenerator& generator, std::string_view extension);
 
 // The search itself, with a given counter map.
-client::Outcome<std::filesystem::path> get_valid_filename_with(CounterMap& counters,
+Outcome<std::filesystem::path> get_valid_filename_with(CounterMap& counters,
                                                                const std::filesystem::path& base_directory,
                                                                std::optional<std::string_view> sub_directory,
                                                                const NameGenerator& generator,

@@ -12,12 +12,10 @@
 #include <fmt/format.h>
 
 #include "core/base/integer_text.h"
-#include "core/client/gdal_errors.h"
+#include "core/base/gdal_errors.h"
 
 namespace qvo::helper::gdal_helper {
 
-using client::ErrorReport;
-using client::Outcome;
 
 namespace {
 

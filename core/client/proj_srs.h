@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::helper::gdal_helper {
 
@@ -31,7 +31,7 @@ enum class ProjectionType : std::uint32_t {
 
 // 0 to 6; any other number fails with "Proj Db Srs error: Wrong type id "
 // followed by the number.
-client::Outcome<ProjectionType> projection_type_from_u32(std::uint32_t value);
+Outcome<ProjectionType> projection_type_from_u32(std::uint32_t value);
 
 // One coordinate reference system as GDAL lists it from the database.
 struct InternalSrs {
@@ -58,7 +58,7 @@ struct ProjSrs {
   // "OGC:CRS84" and the EPSG systems of a fixed set of codes, from the PROJ
   // database (PROJ must find it: set up the data directory first), in the
   // order GDAL lists them.
-  static client::Outcome<ProjSrsCache> load_srs_from_proj_db();
+  static Outcome<ProjSrsCache> load_srs_from_proj_db();
 
   // A fixed list that needs no database: (identifier, system) pairs.
   static std::vector<std::pair<std::int32_t, ProjSrs>> get_proj_srs_test_list();
@@ -78,7 +78,7 @@ class ProjSrsIterator {
 
   // The next entry; nothing at the end of the list. Fails only for a type
   // number GDAL does not define.
-  std::optional<client::Outcome<InternalSrs>> next();
+  std::optional<Outcome<InternalSrs>> next();
 
  private:
   void release() noexcept;
@@ -98,7 +98,7 @@ class ProjSrsCache {
   // Indexes and appends `srs`. An "EPSG" code that is not a 32-bit signed
   // decimal number fails with "SRS code type not a number", and the entry is
   // dropped.
-  client::Outcome<Ok> add_proj_srs(ProjSrs srs);
+  Outcome<Ok> add_proj_srs(ProjSrs srs);
 
   const ProjSrs* get_srs_by_id(std::int32_t id) const;
   // Authority and code compared byte for byte.

@@ -12,13 +12,11 @@
 
 #include "core/base/integer_text.h"
 #include "core/base/number_text.h"
-#include "core/client/gdal_errors.h"
+#include "core/base/gdal_errors.h"
 #include "core/client/helper_error.h"
 
 namespace qvo::helper::projections {
 
-using client::ErrorReport;
-using client::Outcome;
 using gdal_helper::GdalErrorCapture;
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::helper::projections {
 
@@ -27,12 +27,12 @@ enum class SrsType : std::uint32_t {
 // The spatial reference `srs`, written in `input_type`, as PROJ parameters
 // (`Proj4`) or WKT (`Wkt`); other output types fail with an argument error
 // on "output_type" after the input was read.
-client::Outcome<std::string> convert_projection(std::string srs, SrsType input_type, SrsType output_type);
+Outcome<std::string> convert_projection(std::string srs, SrsType input_type, SrsType output_type);
 
 // The area of use of `srs` as one line of JSON:
 // {"west_lon_degree":..,"south_lat_degree":..,"east_lon_degree":..,
 //  "north_lat_degree":..,"name":".."}; all 0.0 and "invalid" when it has
 // none.
-client::Outcome<std::string> get_projection_bounds(std::string srs, SrsType input_type);
+Outcome<std::string> get_projection_bounds(std::string srs, SrsType input_type);
 
 }  // namespace qvo::helper::projections

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::client {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/proxy.h"
 
 namespace qvo::client {

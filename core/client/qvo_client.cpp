@@ -2,7 +2,7 @@
 
 #include <grpcpp/channel.h>
 
-#include "core/client/version.h"
+#include "core/base/version.h"
 #include "core/network/server_version.h"
 
 namespace qvo::client {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/runtime_handle.h"
 #include "core/network/wire/services.stubs.h"

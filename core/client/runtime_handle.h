@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::client {
 

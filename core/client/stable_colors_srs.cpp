@@ -12,7 +12,7 @@
 
 #include "core/base/log.h"
 #include "core/client/area_limiter.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
 #include "core/client/value_types.h"

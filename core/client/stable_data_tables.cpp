@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/log.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/feature_class_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"

@@ -25,8 +25,8 @@
 
 #include "core/base/log.h"
 #include "core/base/result.h"
-#include "core/client/conversion_fault.h"
-#include "core/client/error_report.h"
+#include "core/base/conversion_fault.h"
+#include "core/base/error_report.h"
 #include "core/network/call_layer.h"
 
 namespace qvo::client::stable {

@@ -2,7 +2,7 @@
 
 #include <google/protobuf/timestamp.pb.h>
 
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/network/wire/common.pb.h"
 #include "core/network/wire/sections.pb.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "core/base/timestamp.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace google::protobuf {
 class Timestamp;

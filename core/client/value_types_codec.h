@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 #include "core/client/value_types.h"
 
 namespace qvo::client {

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 
 namespace qvo::exports {
 

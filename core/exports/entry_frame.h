@@ -28,13 +28,13 @@
 #include <utility>
 #include <vector>
 
-#include "classlib/bridge/core_conversion.h"
-#include "classlib/bridge/result.h"
-#include "classlib/bridge/xcodec.h"
+#include "core/conversions/bridge_conversion.h"
+#include "bridge/result.h"
+#include "bridge/xcodec.h"
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/client/runtime_handle.h"
-#include "core/client/serializable_error.h"
+#include "core/conversions/serializable_error.h"
 #include "core/exports/c_handles.h"
 #include "core/exports/entry_arguments.h"
 #include "core/exports/qvo_api.h"
@@ -50,9 +50,9 @@ namespace detail {
 template <class R>
 struct OperationResult;
 template <class T>
-struct OperationResult<Result<T, client::ErrorReport>> {
+struct OperationResult<Result<T, ErrorReport>> {
   using Value = T;
-  static EntryResult<T> convert(Result<T, client::ErrorReport>&& r) {
+  static EntryResult<T> convert(Result<T, ErrorReport>&& r) {
     if (r) return std::move(r).value();
     return unexpected(client::SerializableError::from_report(std::move(r).error()));
   }

@@ -15,7 +15,7 @@
 #include "core/client/qvo_client.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/runtime_handle.h"
-#include "core/client/serializable_error.h"
+#include "core/conversions/serializable_error.h"
 #include "core/exports/c_handles.h"
 #include "core/exports/entry_frame.h"
 #include "core/exports/qvo_api.h"
@@ -23,8 +23,6 @@
 namespace qvo::exports {
 namespace {
 
-using client::ErrorReport;
-using client::Outcome;
 
 constexpr std::string_view kTarget = "qvo3_api::common::ffi";
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/attributes.h"
-#include "classlib/bridge/features.h"
-#include "classlib/bridge/locks.h"
-#include "classlib/bridge/sfs.h"
-#include "classlib/bridge/spatial.h"
+#include "bridge/attributes.h"
+#include "bridge/features.h"
+#include "bridge/locks.h"
+#include "bridge/sfs.h"
+#include "bridge/spatial.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/exports/entry_frame.h"
 

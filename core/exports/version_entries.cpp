@@ -3,7 +3,7 @@
 
 #include "core/base/log.h"
 #include "core/client/qvo_client.h"
-#include "core/client/version.h"
+#include "core/base/version.h"
 #include "core/exports/entry_frame.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr std::string_view kTarget = "qvo3_api::network_api";
 
 }  // namespace
 
-QVO_EXPORT_LOCAL(ziruz_get_api_version2, (), []() -> qvo::client::Outcome<std::string> {
+QVO_EXPORT_LOCAL(ziruz_get_api_version2, (), []() -> qvo::Outcome<std::string> {
   auto span = QVO_SPAN(qvo::log::Level::Info, kTarget, "get_api_version2");
   return qvo::client::get_api_version2();
 })

@@ -35,15 +35,15 @@
 #include <variant>
 #include <vector>
 
-#include "core/client/error_report.h"
-#include "core/geometry/bounding_box.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/bounding_box.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/common/base_geometry.h"
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/common/property.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 #include "core/geometry/primitive_based/primitives.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -329,7 +329,7 @@ class ReadableGeometry : public detail::GeometryVariant<F, ReadableGeometry<F>, 
   // partial). Defined with the in-memory family
   // (core/geometry/buffered/buffered_family.h).
   template <class B = BufferedFamily>
-  client::Outcome<ReadableGeometry<B>> buffer() &&;
+  Outcome<ReadableGeometry<B>> buffer() &&;
 
  private:
   static typename Base::Payloads convert(typename WriteableGeometry<F>::Payloads payload) {

@@ -20,7 +20,7 @@
 #include <google/protobuf/message.h>
 
 #include "core/base/result.h"
-#include "core/network/status.h"
+#include "core/base/status.h"
 
 namespace grpc {
 class Channel;

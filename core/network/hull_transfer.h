@@ -13,7 +13,7 @@
 
 #include "core/base/result.h"
 #include "core/network/call_layer.h"
-#include "core/network/status.h"
+#include "core/base/status.h"
 #include "core/network/upload.h"
 #include "core/network/wire/buffers.pb.h"
 #include "core/network/wire/features.pb.h"

@@ -25,8 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/geometry/primitives.h"
-#include "core/network/status.h"
+#include "core/geometry/primitives/primitives.h"
+#include "core/base/status.h"
 
 namespace qvo::net {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/network/status.h"
+#include "core/base/status.h"
 
 namespace qvo::net {
 

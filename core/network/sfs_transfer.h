@@ -16,7 +16,7 @@
 
 #include "core/base/result.h"
 #include "core/network/call_layer.h"
-#include "core/network/status.h"
+#include "core/base/status.h"
 #include "core/network/wire/buffers.pb.h"
 #include "core/network/wire/common.pb.h"
 #include "core/network/wire/features.pb.h"

@@ -10,8 +10,8 @@
 
 #include "core/client/connect.h"
 #include "core/client/qvo_client.h"
-#include "core/client/serializable_error.h"
-#include "core/client/version.h"
+#include "core/conversions/serializable_error.h"
+#include "core/base/version.h"
 #include "tests/standin/stable_colors_srs_service.h"
 #include "tests/standin/stable_feature_classes_service.h"
 #include "tests/standin/standin_server.h"
@@ -59,7 +59,7 @@ const char* feature_type_name(const QVO3::FeatureTypeXfer& type) {
   return index < std::size(names) ? names[index] : "?";
 }
 
-int fail(const qvo::client::ErrorReport& report) {
+int fail(const qvo::ErrorReport& report) {
   const auto error = qvo::client::SerializableError::from_report(report);
   std::fprintf(stderr, "failed: %s (%s)\n", error.message.c_str(),
                std::string(qvo::client::error_kind_name(error.error_kind)).c_str());

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/network/status.h"
+#include "core/base/status.h"
 #include "tests/standin/test_pki.h"
 
 namespace grpc {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/network/status.h"
+#include "core/base/status.h"
 #include "tests/standin/standin_server.h"
 
 namespace qvo::test {

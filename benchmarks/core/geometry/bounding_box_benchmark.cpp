@@ -28,7 +28,7 @@
 #include <random>
 #include <vector>
 
-#include "core/geometry/bounding_box.h"
+#include "core/geometry/primitives/bounding_box.h"
 
 namespace qvo::geometry {
 namespace {

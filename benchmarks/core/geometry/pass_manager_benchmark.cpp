@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 #include "core/geometry/transformator/pass_manager.h"
 #include "core/geometry/transformator/srs.h"
 
@@ -78,7 +78,7 @@ void BM_PassManagerPoints(benchmark::State& state) {
 class UntouchedPass final : public BatchPointTransformator<double> {
  public:
   bool no_op() const override { return false; }
-  qvo::client::Outcome<qvo::Ok> transform_points(std::span<double> x, std::span<double>,
+  qvo::Outcome<qvo::Ok> transform_points(std::span<double> x, std::span<double>,
                                                  std::span<double>) const override {
     benchmark::DoNotOptimize(x.data());
     return qvo::Ok{};

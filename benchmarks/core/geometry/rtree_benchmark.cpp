@@ -17,7 +17,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
-#include "core/geometry/rtree.h"
+#include "core/geometry/primitives/rtree.h"
 
 namespace qvo::geometry::rtree {
 namespace {

@@ -18,8 +18,8 @@ CachedProperties part_properties(const BufferedCollection& collection, BufferedC
 // Appends a made payload as a part of kind K; the factory's error adds
 // nothing.
 template <GeometryKind K>
-client::Outcome<BufferedWriteableGeometry::PayloadOf<K>*> append_part(
-    BufferedCollection& collection, client::Outcome<BufferedWriteableGeometry::PayloadOf<K>> made) {
+Outcome<BufferedWriteableGeometry::PayloadOf<K>*> append_part(
+    BufferedCollection& collection, Outcome<BufferedWriteableGeometry::PayloadOf<K>> made) {
   if (!made) return qvo::unexpected(std::move(made).error());
   collection.parts.push_back(BufferedWriteableGeometry::make<K>(std::move(*made)));
   return &std::get<payload_slot(K)>(collection.parts.back().payload());
@@ -31,21 +31,21 @@ ObjectAttributes merged_with_parent_attributes(const BufferedCollection& collect
   return utils::merge_attrs_inner(collection.common.attributes, std::move(attributes));
 }
 
-client::Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
+Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
                                                    BufferedCollectionProperty properties) {
   return append_part<GeometryKind::PointSet>(
       collection, BufferedFactory{}.create_pointset(part_header(collection, std::move(attributes)),
                                                     part_properties(collection, std::move(properties))));
 }
 
-client::Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
+Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
                                                     BufferedCollectionProperty properties) {
   return append_part<GeometryKind::Tin>(
       collection, BufferedFactory{}.create_tin(part_header(collection, std::move(attributes)),
                                                part_properties(collection, std::move(properties))));
 }
 
-client::Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
+Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
                                                               ObjectAttributes attributes,
                                                               BufferedCollectionProperty properties) {
   return append_part<GeometryKind::MultiLine>(
@@ -53,7 +53,7 @@ client::Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection
                                                       part_properties(collection, std::move(properties))));
 }
 
-client::Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
+Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
                                                                ObjectAttributes attributes,
                                                                BufferedCollectionProperty properties) {
   return append_part<GeometryKind::Tetrahedral>(
@@ -61,7 +61,7 @@ client::Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollectio
                                                        part_properties(collection, std::move(properties))));
 }
 
-client::Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
+Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
                                              GridOrientation orientation, std::optional<RegionFlags> region_flags,
                                              std::optional<BufferedFactory::Elevation> elevation,
                                              ObjectAttributes attributes, BufferedCollectionProperty properties) {
@@ -71,7 +71,7 @@ client::Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, Gri
                                                  std::move(region_flags), std::move(elevation)));
 }
 
-client::Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
+Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
                                              std::optional<RegionFlags> region_flags, bool node_flags,
                                              std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
                                              ObjectAttributes attributes, BufferedCollectionProperty properties) {

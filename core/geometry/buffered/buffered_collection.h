@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_factory.h"
 #include "core/geometry/collection/collection.h"
 
@@ -31,21 +31,21 @@ using BufferedCollectionProperty = CollectionProperty<BufferedFamily>;
 // the list lacks, in the collection's order. The collection is unchanged.
 ObjectAttributes merged_with_parent_attributes(const BufferedCollection& collection, ObjectAttributes attributes);
 
-client::Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
+Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
                                                    BufferedCollectionProperty properties);
-client::Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
+Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
                                                     BufferedCollectionProperty properties);
-client::Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
+Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
                                                               ObjectAttributes attributes,
                                                               BufferedCollectionProperty properties);
-client::Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
+Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
                                                                ObjectAttributes attributes,
                                                                BufferedCollectionProperty properties);
-client::Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
+Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
                                              GridOrientation orientation, std::optional<RegionFlags> region_flags,
                                              std::optional<BufferedFactory::Elevation> elevation,
                                              ObjectAttributes attributes, BufferedCollectionProperty properties);
-client::Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
+Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
                                              std::optional<RegionFlags> region_flags, bool node_flags,
                                              std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
                                              ObjectAttributes attributes, BufferedCollectionProperty properties);

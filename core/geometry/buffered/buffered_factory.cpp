@@ -4,19 +4,19 @@ namespace qvo::geometry {
 namespace {
 
 template <class Payload>
-client::Outcome<Payload> plain(GeometryHeader header, CachedProperties properties) {
+Outcome<Payload> plain(GeometryHeader header, CachedProperties properties) {
   return Payload(header.name, header.origin, std::move(properties), std::move(header.attributes),
                  header.temporal_z_axis);
 }
 
 }  // namespace
 
-client::Outcome<BufferedFactory::Mesh<Triangle>> BufferedFactory::create_tin(GeometryHeader header,
+Outcome<BufferedFactory::Mesh<Triangle>> BufferedFactory::create_tin(GeometryHeader header,
                                                                              Properties properties) const {
   return plain<Mesh<Triangle>>(std::move(header), std::move(properties));
 }
 
-client::Outcome<BufferedFactory::SGrid> BufferedFactory::create_sgrid(
+Outcome<BufferedFactory::SGrid> BufferedFactory::create_sgrid(
     GeometryHeader header, GridBound bound, Properties properties, std::optional<RegionFlags> region_flags,
     bool node_flags, std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment) const {
   // The metadata only sizes the split-face list; the faces come later.
@@ -24,7 +24,7 @@ client::Outcome<BufferedFactory::SGrid> BufferedFactory::create_sgrid(
                                      std::move(region_flags), node_flags, split_faces.size(), alignment);
 }
 
-client::Outcome<BufferedFactory::Voxet> BufferedFactory::create_voxet(GeometryHeader header, GridBound bound,
+Outcome<BufferedFactory::Voxet> BufferedFactory::create_voxet(GeometryHeader header, GridBound bound,
                                                                       GridOrientation orientation,
                                                                       Properties properties,
                                                                       std::optional<RegionFlags> region_flags,
@@ -34,17 +34,17 @@ client::Outcome<BufferedFactory::Voxet> BufferedFactory::create_voxet(GeometryHe
                        std::move(elevation));
 }
 
-client::Outcome<BufferedFactory::PointSet> BufferedFactory::create_pointset(GeometryHeader header,
+Outcome<BufferedFactory::PointSet> BufferedFactory::create_pointset(GeometryHeader header,
                                                                             Properties properties) const {
   return plain<PointSet>(std::move(header), std::move(properties));
 }
 
-client::Outcome<BufferedFactory::Mesh<LineSegment>> BufferedFactory::create_multi_line(GeometryHeader header,
+Outcome<BufferedFactory::Mesh<LineSegment>> BufferedFactory::create_multi_line(GeometryHeader header,
                                                                                        Properties properties) const {
   return plain<Mesh<LineSegment>>(std::move(header), std::move(properties));
 }
 
-client::Outcome<BufferedFactory::Mesh<Tetrahedron>> BufferedFactory::create_tetrahedral(GeometryHeader header,
+Outcome<BufferedFactory::Mesh<Tetrahedron>> BufferedFactory::create_tetrahedral(GeometryHeader header,
                                                                                         Properties properties) const {
   return plain<Mesh<Tetrahedron>>(std::move(header), std::move(properties));
 }

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_family.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/factory/geometry_factory.h"
@@ -31,16 +31,16 @@ struct BufferedFactory : BufferedFamily {
   using Collection = BufferedCollection;
   using Properties = CachedProperties;
 
-  client::Outcome<Mesh<Triangle>> create_tin(GeometryHeader header, Properties properties) const;
-  client::Outcome<SGrid> create_sgrid(GeometryHeader header, GridBound bound, Properties properties,
+  Outcome<Mesh<Triangle>> create_tin(GeometryHeader header, Properties properties) const;
+  Outcome<SGrid> create_sgrid(GeometryHeader header, GridBound bound, Properties properties,
                                       std::optional<RegionFlags> region_flags, bool node_flags,
                                       std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment) const;
-  client::Outcome<Voxet> create_voxet(GeometryHeader header, GridBound bound, GridOrientation orientation,
+  Outcome<Voxet> create_voxet(GeometryHeader header, GridBound bound, GridOrientation orientation,
                                       Properties properties, std::optional<RegionFlags> region_flags,
                                       std::optional<Elevation> elevation) const;
-  client::Outcome<PointSet> create_pointset(GeometryHeader header, Properties properties) const;
-  client::Outcome<Mesh<LineSegment>> create_multi_line(GeometryHeader header, Properties properties) const;
-  client::Outcome<Mesh<Tetrahedron>> create_tetrahedral(GeometryHeader header, Properties properties) const;
+  Outcome<PointSet> create_pointset(GeometryHeader header, Properties properties) const;
+  Outcome<Mesh<LineSegment>> create_multi_line(GeometryHeader header, Properties properties) const;
+  Outcome<Mesh<Tetrahedron>> create_tetrahedral(GeometryHeader header, Properties properties) const;
 
   // Empty containers, owned by the caller alone (written without a copy).
   auto create_int_property() const { return CachedPropertyTypes::create<std::int64_t>(); }
@@ -58,7 +58,7 @@ struct BufferedFactory : BufferedFamily {
   // copy. In memory a profile is held the same way (no create_profile of
   // its own: the factory-independent `create_profile` falls back to this).
   template <GeometryConstructable H>
-  client::Outcome<Collection> create_empty_collection(const H& header, Properties properties) const {
+  Outcome<Collection> create_empty_collection(const H& header, Properties properties) const {
     return Collection{CommonData::from_geometry_constructable(header, std::move(properties)), {}};
   }
 };

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/buffered_point_set.h"
 #include "core/geometry/buffered/buffered_sgrid.h"
@@ -34,9 +34,9 @@ using BufferedWriteableGeometry = WriteableGeometry<BufferedFamily>;
 
 template <class F>
 template <class B>
-client::Outcome<ReadableGeometry<B>> ReadableGeometry<F>::buffer() && {
+Outcome<ReadableGeometry<B>> ReadableGeometry<F>::buffer() && {
   using Out = ReadableGeometry<B>;
-  using Result = client::Outcome<Out>;
+  using Result = Outcome<Out>;
   const GeometryKind kind = this->kind();
   return std::visit(
       [kind](auto& p) -> Result {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/buffered/common_data_lists.h"
 #include "core/geometry/primitive_based/primitives.h"
@@ -34,11 +34,11 @@ using PrimitiveStream = SharedListStream<T>;
 // "Primitive 3 refers to point 9 of 4 points" when an index of a
 // primitive is not below the point count.
 template <Primitive T>
-client::Outcome<Ok> check_primitive_indices(std::span<const T> primitives, std::size_t point_count) {
+Outcome<Ok> check_primitive_indices(std::span<const T> primitives, std::size_t point_count) {
   for (std::size_t i = 0; i < primitives.size(); ++i) {
     for (const std::uint64_t vertex : primitives[i].vertices) {
       if (vertex >= point_count) {
-        return qvo::unexpected(client::ErrorReport("Primitive " + std::to_string(i) + " refers to point " +
+        return qvo::unexpected(ErrorReport("Primitive " + std::to_string(i) + " refers to point " +
                                                    std::to_string(vertex) + " of " + std::to_string(point_count) +
                                                    " points"));
       }
@@ -130,7 +130,7 @@ class BufferedMesh : public CommonDataAccess<BufferedMesh<T>> {
 
   BoundingBox get_bounding_box() const { return points_bounding_box(*points); }
 
-  client::Outcome<Ok> check_primitive_indices() const {
+  Outcome<Ok> check_primitive_indices() const {
     return geometry::check_primitive_indices<T>(*primitives, points->size());
   }
 };

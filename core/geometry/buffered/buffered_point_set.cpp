@@ -1,11 +1,11 @@
 #include "core/geometry/buffered/buffered_point_set.h"
 
-#include "core/geometry/primitives.h"
-#include "core/geometry/primitives_2d.h"
+#include "core/geometry/primitives/primitives.h"
+#include "core/geometry/primitives/primitives_2d.h"
 
 namespace qvo::geometry {
 
-client::Outcome<ConcaveHull> BufferedPointSet::get_concave_hull(std::size_t k, std::size_t k_step) const {
+Outcome<ConcaveHull> BufferedPointSet::get_concave_hull(std::size_t k, std::size_t k_step) const {
   std::vector<Point2> flat;
   flat.reserve(points->size());
   for (const Point& p : *points) flat.push_back(Point2{p.x, p.y});

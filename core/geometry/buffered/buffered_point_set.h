@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/buffered/common_data_lists.h"
 #include "core/geometry/common/concave_hull.h"
@@ -59,7 +59,7 @@ class BufferedPointSet : public CommonDataAccess<BufferedPointSet> {
 
   // The hull of the points' (x, y), one entry per point in point order
   // (duplicates kept, z dropped); the hull's own failures unchanged.
-  client::Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
+  Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
 };
 
 // BufferedPointSet { metadata: CommonData { .. }, points: [..] }

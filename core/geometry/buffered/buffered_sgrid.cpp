@@ -86,7 +86,7 @@ BufferedSGrid::BufferedSGrid(CommonData metadata_in, const GridBound& bounds_in,
       split_faces(std::move(split_faces_in)),
       prop_alignment(prop_alignment_in) {}
 
-client::Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const GridBound& bounds,
+Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const GridBound& bounds,
                                                      SharedList<Point> points, std::optional<RegionFlags> region_flags,
                                                      bool with_node_flags, BufferedSplitNodes split_nodes,
                                                      std::vector<BufferedSplitFace> split_faces,
@@ -100,7 +100,7 @@ client::Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const 
                        std::move(split_nodes), std::move(split_faces), prop_alignment);
 }
 
-client::Outcome<BufferedSGrid> BufferedSGrid::create_empty(CommonData metadata, const GridBound& bounds,
+Outcome<BufferedSGrid> BufferedSGrid::create_empty(CommonData metadata, const GridBound& bounds,
                                                            std::optional<RegionFlags> region_flags,
                                                            bool with_node_flags, std::size_t split_face_count,
                                                            PropAlignment prop_alignment) {
@@ -186,7 +186,7 @@ std::vector<bool> BufferedSGrid::collapsed_cells() const {
   return collapsed;
 }
 
-client::Outcome<ConcaveHull> BufferedSGrid::get_concave_hull(std::size_t k, std::size_t k_step) const {
+Outcome<ConcaveHull> BufferedSGrid::get_concave_hull(std::size_t k, std::size_t k_step) const {
   const std::vector<Point> resolved = points_resolved();
   std::vector<Point2> flat;
   flat.reserve(resolved.size());
@@ -196,7 +196,7 @@ client::Outcome<ConcaveHull> BufferedSGrid::get_concave_hull(std::size_t k, std:
 
 BufferedSplitNodes BufferedSGrid::take_split_nodes() { return std::exchange(split_nodes, BufferedSplitNodes()); }
 
-client::Outcome<std::optional<RegionFlags>> BufferedSGrid::take_region_flags() {
+Outcome<std::optional<RegionFlags>> BufferedSGrid::take_region_flags() {
   return std::exchange(region_flags, std::nullopt);
 }
 
@@ -244,7 +244,7 @@ bool BufferedSGrid::reserver_cells(std::size_t face_index, std::size_t additiona
   return true;
 }
 
-client::Outcome<std::optional<std::size_t>> BufferedSGrid::add_cell_to_split_face(std::size_t face_index,
+Outcome<std::optional<std::size_t>> BufferedSGrid::add_cell_to_split_face(std::size_t face_index,
                                                                                   std::size_t cell_index,
                                                                                   FaceOrientation orientation) {
   if (face_index >= split_faces.size()) return std::optional<std::size_t>();
@@ -253,12 +253,12 @@ client::Outcome<std::optional<std::size_t>> BufferedSGrid::add_cell_to_split_fac
   return std::optional<std::size_t>(*count);
 }
 
-client::Outcome<Ok> BufferedSGrid::add_split_node(FullSplitNode node) {
+Outcome<Ok> BufferedSGrid::add_split_node(FullSplitNode node) {
   split_nodes.push(std::move(node));
   return Ok{};
 }
 
-client::Outcome<std::optional<std::size_t>> BufferedSGrid::add_node_flags_for_next_vertex(FlagView bytes) {
+Outcome<std::optional<std::size_t>> BufferedSGrid::add_node_flags_for_next_vertex(FlagView bytes) {
   if (!flags) return std::optional<std::size_t>();
   if (auto pushed = flags->push_flag_data_for_vertex(bytes); !pushed) return qvo::unexpected(std::move(pushed).error());
   return std::optional<std::size_t>(flags->count() - 1);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/buffered/common_data_lists.h"
 #include "core/geometry/buffered/segmentation_grid.h"
@@ -31,7 +31,7 @@
 #include "core/geometry/grids/grid_bound.h"
 #include "core/geometry/grids/region_flags.h"
 #include "core/geometry/point_set/interfaces.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 #include "core/geometry/s_grids/interfaces.h"
 #include "core/geometry/s_grids/node_flags.h"
 #include "core/geometry/s_grids/prop_alignment.h"
@@ -59,7 +59,7 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
   // aligned ones ("Expected SGrid property alignment does not match
   // property alignments."). With node flags the grid starts an empty store
   // of 4 bytes per node.
-  static client::Outcome<BufferedSGrid> create(CommonData metadata, const GridBound& bounds, SharedList<Point> points,
+  static Outcome<BufferedSGrid> create(CommonData metadata, const GridBound& bounds, SharedList<Point> points,
                                                std::optional<RegionFlags> region_flags, bool with_node_flags,
                                                BufferedSplitNodes split_nodes,
                                                std::vector<BufferedSplitFace> split_faces,
@@ -68,7 +68,7 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
   // The empty grid a reader fills: room for one position per node of the
   // bound (a hint: overflow-checked and capped), no split nodes, room for
   // `split_face_count` faces (capped likewise), then `create`.
-  static client::Outcome<BufferedSGrid> create_empty(CommonData metadata, const GridBound& bounds,
+  static Outcome<BufferedSGrid> create_empty(CommonData metadata, const GridBound& bounds,
                                                      std::optional<RegionFlags> region_flags, bool with_node_flags,
                                                      std::size_t split_face_count, PropAlignment prop_alignment);
 
@@ -110,11 +110,11 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
 
   BoundingBox get_bounding_box() const { return points_bounding_box(points_resolved()); }
   // The hull of the resolved positions' (x, y); its failures unchanged.
-  client::Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
+  Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
 
   // --- taking the topology out
   BufferedSplitNodes take_split_nodes();
-  client::Outcome<std::optional<RegionFlags>> take_region_flags();
+  Outcome<std::optional<RegionFlags>> take_region_flags();
   std::optional<FlagChunks> region_flag_data_stream() const;
   std::optional<NodeFlagStream> consumable_node_flag_stream();
   // Nothing (and the empty store stays) when there are no split nodes.
@@ -124,12 +124,12 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
   // --- putting the topology in
   std::size_t add_split_face(std::size_t capacity, bool sided, std::string name);
   bool reserver_cells(std::size_t face_index, std::size_t additional);
-  client::Outcome<std::optional<std::size_t>> add_cell_to_split_face(std::size_t face_index, std::size_t cell_index,
+  Outcome<std::optional<std::size_t>> add_cell_to_split_face(std::size_t face_index, std::size_t cell_index,
                                                                      FaceOrientation orientation);
-  client::Outcome<Ok> add_split_node(FullSplitNode node);
+  Outcome<Ok> add_split_node(FullSplitNode node);
   // The vertex the flag bytes belong to; nothing without node flags; the
   // store's error (nothing added) for a wrong byte count.
-  client::Outcome<std::optional<std::size_t>> add_node_flags_for_next_vertex(FlagView bytes);
+  Outcome<std::optional<std::size_t>> add_node_flags_for_next_vertex(FlagView bytes);
 
   // --- the segmentation view
   std::optional<std::vector<bool>> get_collapsed_cells() const override { return collapsed_cells(); }

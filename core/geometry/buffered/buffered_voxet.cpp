@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/client/float_compare.h"
+#include "core/base/float_compare.h"
 
 namespace qvo::geometry {
 
@@ -184,7 +184,7 @@ BufferedVoxet::BufferedVoxet(std::string_view name, const Point& origin, const G
       region_flags(std::move(region_flags_in)),
       elevation(std::move(elevation_in)) {}
 
-client::Outcome<std::optional<RegionFlags>> BufferedVoxet::take_region_flags() {
+Outcome<std::optional<RegionFlags>> BufferedVoxet::take_region_flags() {
   return std::exchange(region_flags, std::nullopt);
 }
 
@@ -197,7 +197,7 @@ BoundingBox BufferedVoxet::get_bounding_box() const {
   return inner_calculate_voxet_bbox(bounds, orientation, metadata.origin, elevation ? &*elevation : nullptr);
 }
 
-client::Outcome<ConcaveHull> BufferedVoxet::get_concave_hull(std::size_t, std::size_t) const {
+Outcome<ConcaveHull> BufferedVoxet::get_concave_hull(std::size_t, std::size_t) const {
   return bounds.get_concave_hull(metadata.origin, orientation);
 }
 
@@ -213,11 +213,11 @@ std::optional<std::array<Point, 8>> BufferedVoxet::get_points_for_cell(std::uint
   return corners;
 }
 
-client::Outcome<Ok> BufferedVoxet::erode_voxet_edges(std::string_view property_name, std::int64_t depth) {
+Outcome<Ok> BufferedVoxet::erode_voxet_edges(std::string_view property_name, std::int64_t depth) {
   auto found = std::find_if(metadata.properties.begin(), metadata.properties.end(),
                             [&](const CachedProperty& p) { return p.raw.name == property_name; });
   if (found == metadata.properties.end()) {
-    return qvo::unexpected(client::ErrorReport(property_not_found(property_name)));
+    return qvo::unexpected(ErrorReport(property_not_found(property_name)));
   }
   // Signed comparisons: a negative depth passes them and leaves the window
   // empty, as 0 does.

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/common_data.h"
 #include "core/geometry/buffered/segmentation_grid.h"
 #include "core/geometry/common/concave_hull.h"
@@ -25,7 +25,7 @@
 #include "core/geometry/grids/grid_bound.h"
 #include "core/geometry/grids/grid_orientation.h"
 #include "core/geometry/grids/region_flags.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -54,13 +54,13 @@ class BufferedVoxet final : public SegmentationGrid, public CommonDataAccess<Buf
 
   // --- reading the region flags
   // Moves the flags out; nothing when there are none (a second call).
-  client::Outcome<std::optional<RegionFlags>> take_region_flags();
+  Outcome<std::optional<RegionFlags>> take_region_flags();
   // The flag bytes, one chunk per cell, over a share of them.
   std::optional<FlagChunks> region_flag_data_stream() const;
 
   BoundingBox get_bounding_box() const;
   // The outline of the grid's cells; the hull parameters do not matter.
-  client::Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
+  Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const;
 
   // The eight corners of a cell (i, j, k), in the order (i, j, k),
   // (i+1, j, k), (i, j+1, k), (i+1, j+1, k), then the same at k+1; nothing
@@ -78,7 +78,7 @@ class BufferedVoxet final : public SegmentationGrid, public CommonDataAccess<Buf
   // Other value types are left alone; cells beyond a property shorter than
   // the grid are never touched. Fails with `Property by the name of "<name>"
   // not found.` when no property has the name.
-  client::Outcome<Ok> erode_voxet_edges(std::string_view property_name, std::int64_t depth);
+  Outcome<Ok> erode_voxet_edges(std::string_view property_name, std::int64_t depth);
 
   // --- the segmentation view
   std::optional<std::vector<bool>> get_collapsed_cells() const override { return std::nullopt; }

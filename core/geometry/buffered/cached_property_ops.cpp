@@ -18,10 +18,10 @@ template <class T>
 using Shared = SharedPropertyContainer<T>;
 
 // The WARN event and the error of an operation between two value types.
-client::ErrorReport type_mismatch(const CachedProperty& merged, const CachedProperty& other) {
+ErrorReport type_mismatch(const CachedProperty& merged, const CachedProperty& other) {
   QVO_WARN(kTarget, "Mismatched property types", log::field("merged_container", debug_string(merged.raw.data)),
            log::field("container", debug_string(other.raw.data)));
-  return client::ErrorReport::from_geometry_error(Error::PropertyTypeMismatch{});
+  return geometry::error_report(Error::PropertyTypeMismatch{});
 }
 
 // A new container of T's in-memory representation with room for `count`
@@ -75,7 +75,7 @@ void push_value_to_self(CachedProperty& property, std::size_t position) {
   });
 }
 
-client::Outcome<Ok> copy_value_to_other(const CachedProperty& property, std::size_t position, CachedProperty& other) {
+Outcome<Ok> copy_value_to_other(const CachedProperty& property, std::size_t position, CachedProperty& other) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "copy_value_to_other");
   if (property.raw.data.index() != other.raw.data.index()) return qvo::unexpected(type_mismatch(property, other));
   property.raw.data.visit([&]<class T>(const Shared<T>& container) {
@@ -85,7 +85,7 @@ client::Outcome<Ok> copy_value_to_other(const CachedProperty& property, std::siz
   return Ok{};
 }
 
-client::Outcome<Ok> append(CachedProperty& property, CachedProperty& other) {
+Outcome<Ok> append(CachedProperty& property, CachedProperty& other) {
   if (property.raw.data.index() != other.raw.data.index()) return qvo::unexpected(type_mismatch(property, other));
   property.raw.data.visit([&]<class T>(Shared<T>& container) {
     auto& target = container.make_mut();
@@ -97,10 +97,10 @@ client::Outcome<Ok> append(CachedProperty& property, CachedProperty& other) {
   return Ok{};
 }
 
-client::Outcome<Ok> filter(CachedProperty& property, const std::vector<bool>& flags) {
+Outcome<Ok> filter(CachedProperty& property, const std::vector<bool>& flags) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "filter");
   if (flags.size() != len(property)) {
-    return qvo::unexpected(client::ErrorReport("Property length and filter list mismatch"));
+    return qvo::unexpected(ErrorReport("Property length and filter list mismatch"));
   }
   const auto kept = static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
   property.raw.data.visit([&]<class T>(Shared<T>& container) {
@@ -142,7 +142,7 @@ PropertyContainer<CachedPropertyTypes> duplicate_primitive(PropertyContainer<Cac
   });
 }
 
-client::Outcome<Ok> MergeProperties::add(std::vector<CachedProperty> part) {
+Outcome<Ok> MergeProperties::add(std::vector<CachedProperty> part) {
   std::stable_sort(part.begin(), part.end(),
                    [](const CachedProperty& a, const CachedProperty& b) { return a.raw.name < b.raw.name; });
   if (first) {
@@ -151,13 +151,13 @@ client::Outcome<Ok> MergeProperties::add(std::vector<CachedProperty> part) {
     return Ok{};
   }
   if (part.size() != merged_properties.size()) {
-    return qvo::unexpected(client::ErrorReport("Geometry parts should have the same number of properties"));
+    return qvo::unexpected(ErrorReport("Geometry parts should have the same number of properties"));
   }
   for (std::size_t i = 0; i < part.size(); ++i) {
     CachedProperty& merged = merged_properties[i];
     CachedProperty& next = part[i];
     if (merged.raw.name != next.raw.name) {
-      return qvo::unexpected(client::ErrorReport("Geometry parts should have the same properties"));
+      return qvo::unexpected(ErrorReport("Geometry parts should have the same properties"));
     }
     // Joined as they come (the merged property keeps the first part's
     // alignment), but the values of the later part then sit on the other

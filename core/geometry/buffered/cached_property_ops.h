@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/property.h"
 
 namespace qvo::geometry {
@@ -44,15 +44,15 @@ void push_null(CachedProperty& property);
 void push_value_to_self(CachedProperty& property, std::size_t position);
 // Appends a copy of this property's value at `position` to `other`; this
 // property does not change. Another value type fails and changes nothing.
-client::Outcome<Ok> copy_value_to_other(const CachedProperty& property, std::size_t position, CachedProperty& other);
+Outcome<Ok> copy_value_to_other(const CachedProperty& property, std::size_t position, CachedProperty& other);
 // Moves every value of `other` to the end of `property`, leaving `other`
 // without values (its name and alignment stay). Names are not compared.
 // Another value type fails and changes nothing.
-client::Outcome<Ok> append(CachedProperty& property, CachedProperty& other);
+Outcome<Ok> append(CachedProperty& property, CachedProperty& other);
 // Keeps the values whose flag is true, in order. The flags must be as many
 // as the values ("Property length and filter list mismatch"); on failure
 // the property does not change.
-client::Outcome<Ok> filter(CachedProperty& property, const std::vector<bool>& flags);
+Outcome<Ok> filter(CachedProperty& property, const std::vector<bool>& flags);
 // Replaces the values by those at the listed positions, in list order; a
 // position may repeat.
 void filter_by_indices(CachedProperty& property, std::span<const std::size_t> positions);
@@ -74,7 +74,7 @@ struct MergeProperties {
   // should have the same properties" or the value-type mismatch; after the
   // latter two the properties before the failing pair already hold the
   // part's values, so the caller discards the accumulator.
-  client::Outcome<Ok> add(std::vector<CachedProperty> part);
+  Outcome<Ok> add(std::vector<CachedProperty> part);
 };
 
 }  // namespace qvo::geometry

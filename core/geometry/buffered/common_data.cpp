@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/base/debug_text.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 

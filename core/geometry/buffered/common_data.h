@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/common/property.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -177,7 +177,7 @@ class CommonDataAccess {
 
   // An in-memory geometry is already buffered: the geometry itself, moved,
   // never an error.
-  client::Outcome<Derived> buffer() && { return client::Outcome<Derived>(std::move(self())); }
+  Outcome<Derived> buffer() && { return Outcome<Derived>(std::move(self())); }
 
  protected:
   CommonDataAccess() = default;

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "core/base/cow_arc.h"
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
-#include "core/geometry/primitives.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -95,7 +95,7 @@ std::vector<E> take_list(SharedList<E>&& handle) {
 template <class E>
 class SharedListStream {
  public:
-  using Item = client::Outcome<E>;
+  using Item = Outcome<E>;
 
   explicit SharedListStream(const SharedList<E>& list) : list_(list), len_(list->size()) {}
 

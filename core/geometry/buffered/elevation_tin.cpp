@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t kNoVertex = std::numeric_limits<std::uint64_t>::max();
 
-client::Outcome<BufferedTin> fail(const char* text) { return qvo::unexpected(client::ErrorReport(std::string(text))); }
+Outcome<BufferedTin> fail(const char* text) { return qvo::unexpected(ErrorReport(std::string(text))); }
 
 // upper - lower as a node count; nothing when it does not fit.
 std::optional<std::int64_t> extent(std::int64_t lower, std::int64_t upper) {
@@ -27,7 +27,7 @@ std::optional<std::int64_t> extent(std::int64_t lower, std::int64_t upper) {
 
 }  // namespace
 
-client::Outcome<BufferedTin> convert_elevation_grid_to_tin(BufferedVoxet voxet) {
+Outcome<BufferedTin> convert_elevation_grid_to_tin(BufferedVoxet voxet) {
   if (!voxet.elevation) return fail("Cannot convert voxet to TIN: No elevation data present.");
   const BufferedPropertyValues<double> values = std::move(*voxet.elevation);
   const std::optional<std::int64_t> ni_signed = extent(voxet.bounds.lower.x, voxet.bounds.upper.x);

@@ -19,7 +19,7 @@
 // triangle of those present, in the order A, B, C, D; with fewer, none.
 #pragma once
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/buffered_voxet.h"
 
@@ -31,6 +31,6 @@ namespace qvo::geometry {
 // (fewer than 2 nodes along i or j), "Elevation data does not correspond
 // to grid size." or the filter error of a property whose length is not
 // the node count.
-client::Outcome<BufferedTin> convert_elevation_grid_to_tin(BufferedVoxet voxet);
+Outcome<BufferedTin> convert_elevation_grid_to_tin(BufferedVoxet voxet);
 
 }  // namespace qvo::geometry

@@ -34,7 +34,7 @@ struct PrimitiveOf<BufferedMesh<T>> {
 
 template <GeometryKind K>
   requires(has_part_merge(K))
-client::Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
+Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
                                               std::vector<InMemoryGeometry> parts, bool temporal_z_axis) {
   using Payload = MergedPayload<K>;
 
@@ -100,15 +100,15 @@ client::Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point
   }
 }
 
-template client::Outcome<MergedPayload<GeometryKind::PointSet>> merge_parts<GeometryKind::PointSet>(
+template Outcome<MergedPayload<GeometryKind::PointSet>> merge_parts<GeometryKind::PointSet>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template client::Outcome<MergedPayload<GeometryKind::Tin>> merge_parts<GeometryKind::Tin>(
+template Outcome<MergedPayload<GeometryKind::Tin>> merge_parts<GeometryKind::Tin>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template client::Outcome<MergedPayload<GeometryKind::MultiLine>> merge_parts<GeometryKind::MultiLine>(
+template Outcome<MergedPayload<GeometryKind::MultiLine>> merge_parts<GeometryKind::MultiLine>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template client::Outcome<MergedPayload<GeometryKind::Segy2D>> merge_parts<GeometryKind::Segy2D>(
+template Outcome<MergedPayload<GeometryKind::Segy2D>> merge_parts<GeometryKind::Segy2D>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template client::Outcome<MergedPayload<GeometryKind::Tetrahedral>> merge_parts<GeometryKind::Tetrahedral>(
+template Outcome<MergedPayload<GeometryKind::Tetrahedral>> merge_parts<GeometryKind::Tetrahedral>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
 
 namespace {
@@ -116,7 +116,7 @@ namespace {
 // The merge of kind K under the first part's name, origin, set attributes
 // and temporal flag, wrapped into K again.
 template <GeometryKind K>
-client::Outcome<InMemoryGeometry> merge_as(std::vector<InMemoryGeometry> parts) {
+Outcome<InMemoryGeometry> merge_as(std::vector<InMemoryGeometry> parts) {
   const MergedPayload<K>& first = *parts.front().template get_if<K>();
   const std::string name(first.get_name());
   const Point origin = first.get_origin();
@@ -131,9 +131,9 @@ client::Outcome<InMemoryGeometry> merge_as(std::vector<InMemoryGeometry> parts) 
 
 }  // namespace
 
-client::Outcome<InMemoryGeometry> merge_collection(ReadableSubdividedGeometry<BufferedFamily> collection) {
+Outcome<InMemoryGeometry> merge_collection(ReadableSubdividedGeometry<BufferedFamily> collection) {
   std::vector<InMemoryGeometry>& parts = collection.parts;
-  if (parts.empty()) return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::EmptyCollection{}));
+  if (parts.empty()) return qvo::unexpected(geometry::error_report(Error::EmptyCollection{}));
   if (parts.size() == 1) return std::move(parts.front());
   const GeometryKind kind = parts.front().kind();
   switch (kind) {
@@ -151,11 +151,11 @@ client::Outcome<InMemoryGeometry> merge_collection(ReadableSubdividedGeometry<Bu
       break;
   }
   // Grids and nested collections: no merge exists for them.
-  return qvo::unexpected(client::ErrorReport(
+  return qvo::unexpected(ErrorReport(
       fmt::format("Cannot merge {} geometry parts whose first part is of kind {}", parts.size(), to_string(kind))));
 }
 
-client::Outcome<InMemoryGeometry> into_merged_geometry(InMemoryGeometry geometry) {
+Outcome<InMemoryGeometry> into_merged_geometry(InMemoryGeometry geometry) {
   auto* collection = geometry.subdivided();
   if (collection == nullptr) return geometry;
   return merge_collection(std::move(*collection));

@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_family.h"
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/geometry.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -51,13 +51,13 @@ using MergedPayload = typename InMemoryGeometry::template PayloadOf<K>;
 // released, nothing partial).
 template <GeometryKind K>
   requires(has_part_merge(K))
-client::Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
+Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
                                               std::vector<InMemoryGeometry> parts, bool temporal_z_axis);
 
 // One geometry from a geometry of any kind (see above); a geometry that
 // holds no collection comes back unchanged.
-client::Outcome<InMemoryGeometry> into_merged_geometry(InMemoryGeometry geometry);
+Outcome<InMemoryGeometry> into_merged_geometry(InMemoryGeometry geometry);
 // The same for the collection itself.
-client::Outcome<InMemoryGeometry> merge_collection(ReadableSubdividedGeometry<BufferedFamily> collection);
+Outcome<InMemoryGeometry> merge_collection(ReadableSubdividedGeometry<BufferedFamily> collection);
 
 }  // namespace qvo::geometry

@@ -100,7 +100,7 @@ class RenderVertices {
 
 }  // namespace
 
-client::Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh) {
+Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh) {
   const auto& properties = mesh.metadata.properties;
   if (std::none_of(properties.begin(), properties.end(),
                    [](const CachedProperty& property) { return property.primitive_aligned; })) {

@@ -21,7 +21,7 @@
 // when date and time are equal; a missing value equals only a missing one.
 #pragma once
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/tetra_hull.h"
 
@@ -35,6 +35,6 @@ namespace qvo::geometry {
 // point that is not there; a property shorter than the points or triangles
 // it belongs to is a MeshConversionFault ("We are inside of the geometry
 // bounds").
-client::Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh);
+Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh);
 
 }  // namespace qvo::geometry

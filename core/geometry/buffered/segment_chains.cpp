@@ -230,7 +230,7 @@ void order_segments(BufferedMultiLine& mesh) {
   reorder_primitive_properties(mesh.metadata.properties, order.permutation);
 }
 
-client::Outcome<std::vector<BufferedPointSet>> into_ordered_pointsets(BufferedMultiLine mesh) {
+Outcome<std::vector<BufferedPointSet>> into_ordered_pointsets(BufferedMultiLine mesh) {
   if (auto checked = mesh.check_primitive_indices(); !checked) return qvo::unexpected(std::move(checked).error());
   order_segments(mesh);
   auto [metadata, points, segments] = std::move(mesh).deconstruct();
@@ -259,7 +259,7 @@ client::Outcome<std::vector<BufferedPointSet>> into_ordered_pointsets(BufferedMu
     current = {};
   };
   std::optional<std::uint64_t> last;
-  auto take = [&](std::uint64_t v) -> client::Outcome<Ok> {
+  auto take = [&](std::uint64_t v) -> Outcome<Ok> {
     if (last && *last == v) return Ok{};
     last = v;
     current.push_back(points[static_cast<std::size_t>(v)]);

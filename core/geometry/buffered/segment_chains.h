@@ -34,7 +34,7 @@
 #include <span>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/buffered_point_set.h"
 #include "core/geometry/primitive_based/primitives.h"
@@ -80,7 +80,7 @@ void order_segments(BufferedMultiLine& mesh);
 // mesh without segments gives one point set without points. Fails with the
 // index check's error when a segment names a point that is not there, and
 // with a failed value copy's error; nothing partial is returned.
-client::Outcome<std::vector<BufferedPointSet>> into_ordered_pointsets(BufferedMultiLine mesh);
+Outcome<std::vector<BufferedPointSet>> into_ordered_pointsets(BufferedMultiLine mesh);
 
 // The points joined in order by segments (0, 1), (1, 2), ..., (n-2, n-1);
 // the common data and points stay as they are. Fewer than 2 points give no

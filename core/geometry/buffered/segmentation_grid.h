@@ -23,7 +23,7 @@
 #include "core/geometry/grids/flag_bytes.h"
 #include "core/geometry/grids/grid_bound.h"
 #include "core/geometry/grids/region_flags.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 #include "core/geometry/s_grids/prop_alignment.h"
 
 namespace qvo::geometry {

@@ -16,7 +16,7 @@
 
 #include "core/base/debug_text.h"
 #include "core/base/log.h"
-#include "core/geometry/bounding_box.h"
+#include "core/geometry/primitives/bounding_box.h"
 #include "core/geometry/buffered/cached_property_ops.h"
 #include "core/geometry/errors/error.h"
 
@@ -31,8 +31,8 @@ std::int64_t wrapping_add(std::int64_t a, std::uint64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + b);
 }
 
-client::ErrorReport invalid_sgrid(std::string msg) {
-  return client::ErrorReport::from_geometry_error(Error::InvalidSGrid{std::move(msg)});
+ErrorReport invalid_sgrid(std::string msg) {
+  return geometry::error_report(Error::InvalidSGrid{std::move(msg)});
 }
 
 // Mesh point numbers of the grid's corners: one per plain node (a dense
@@ -195,11 +195,11 @@ void keep_survivors(BufferedSGrid& sgrid, const GridBound& new_bound, std::span<
 
 }  // namespace
 
-client::Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
+Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
                                                             bool six_tetras_per_cell) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "convert_to_solid");
   if (sgrid.prop_alignment == PropAlignment::Point) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::InvalidSGridPropertyOutputType{}));
+    return qvo::unexpected(geometry::error_report(Error::InvalidSGridPropertyOutputType{}));
   }
   // One flag per cell, never more cells than node positions.
   const std::vector<bool> collapsed = sgrid.collapsed_cells();

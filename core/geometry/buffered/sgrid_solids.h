@@ -9,10 +9,10 @@
 //   flags and property values to the smaller range.
 #pragma once
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/buffered_sgrid.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -38,7 +38,7 @@ namespace qvo::geometry {
 //   bound or without a position, a property with fewer values than a cell
 //   needs): InvalidSGrid naming the cell;
 // - a value copy between properties of different types.
-client::Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
+Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
                                                             bool six_tetras_per_cell);
 
 // Cuts the grid to the smallest index range holding every node whose

@@ -139,7 +139,7 @@ void copy_primitive_property_value(const BufferedTetrahedral& mesh, bool with_pr
   }
 }
 
-client::Outcome<BufferedTin> extract_hull_surface(const BufferedTetrahedral& mesh, bool dedup_points, bool with_props) {
+Outcome<BufferedTin> extract_hull_surface(const BufferedTetrahedral& mesh, bool dedup_points, bool with_props) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "extract_hull_surface",
                              log::field("dedup_points", dedup_points), log::field("with_props", with_props));
   // The hull reads points through the tetrahedra's indices.

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 
 namespace qvo::geometry {
@@ -67,7 +67,7 @@ constexpr std::uint8_t increment_face_count(std::uint8_t count) {
 // Fails with the index check's error when a tetrahedron names a point
 // that is not there. A property shorter than the points or tetrahedra it
 // belongs to is a MeshConversionFault.
-client::Outcome<BufferedTin> extract_hull_surface(const BufferedTetrahedral& mesh, bool dedup_points, bool with_props);
+Outcome<BufferedTin> extract_hull_surface(const BufferedTetrahedral& mesh, bool dedup_points, bool with_props);
 
 // The vertex-aligned values of source vertex `vertex` appended to the
 // targets: for each position k below both property counts whose source

@@ -256,21 +256,21 @@ void push_lines(GridSlice direction, std::uint64_t i, std::uint64_t j, std::uint
   }
 }
 
-client::Outcome<GridSliceTemplates> convert_to_meshes(BufferedVoxet voxet) {
+Outcome<GridSliceTemplates> convert_to_meshes(BufferedVoxet voxet) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "convert_to_meshes");
   if (voxet.elevation) {
-    return qvo::unexpected(client::ErrorReport(std::string("Elevation grids cannot be turned to Grid Slices.")));
+    return qvo::unexpected(ErrorReport(std::string("Elevation grids cannot be turned to Grid Slices.")));
   }
   const SliceExtents extents{voxet.bounds.nx(), voxet.bounds.ny(), voxet.bounds.nz()};
   constexpr auto kMaxIndex = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (extents.nx > kMaxIndex || extents.ny > kMaxIndex || extents.nz > kMaxIndex) {
-    return qvo::unexpected(client::ErrorReport(too_large(extents)));
+    return qvo::unexpected(ErrorReport(too_large(extents)));
   }
   constexpr std::array<GridSlice, 3> kDirections = {GridSlice::Xy, GridSlice::Xz, GridSlice::Yz};
   std::array<CageSize, 3> sizes{};
   for (std::size_t d = 0; d < 3; ++d) {
     const auto size = cage_size(kDirections[d], extents);
-    if (!size) return qvo::unexpected(client::ErrorReport(too_large(extents)));
+    if (!size) return qvo::unexpected(ErrorReport(too_large(extents)));
     sizes[d] = *size;
   }
 

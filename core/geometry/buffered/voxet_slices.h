@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_mesh.h"
 #include "core/geometry/buffered/buffered_voxet.h"
 #include "core/geometry/grids/grid_bound.h"
@@ -79,7 +79,7 @@ struct GridSliceTemplates {
 // elevation values, and with "Grid of <nx> x <ny> x <nz> cells is too large
 // to be turned to Grid Slices." when an extent does not fit a signed 64-bit
 // index or a line cage's node or edge count does not fit memory's range.
-client::Outcome<GridSliceTemplates> convert_to_meshes(BufferedVoxet voxet);
+Outcome<GridSliceTemplates> convert_to_meshes(BufferedVoxet voxet);
 
 // --- the steps, for the writers' tests and diagnostics
 

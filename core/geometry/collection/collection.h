@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/common/property.h"
 #include "core/geometry/errors/error.h"
@@ -143,18 +143,18 @@ std::size_t get_property_count(const S& collection) {
 // Whether the first part is of exactly `kind` (a nested collection is not);
 // later parts are not looked at. "The collection is empty." without parts.
 template <class F>
-client::Outcome<bool> first_part_is(const ReadableSubdividedGeometry<F>& collection, GeometryKind kind) {
+Outcome<bool> first_part_is(const ReadableSubdividedGeometry<F>& collection, GeometryKind kind) {
   if (collection.parts.empty()) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::EmptyCollection{}));
+    return qvo::unexpected(geometry::error_report(Error::EmptyCollection{}));
   }
   return collection.parts.front().kind() == kind;
 }
 template <class F>
-client::Outcome<bool> is_tin(const ReadableSubdividedGeometry<F>& collection) {
+Outcome<bool> is_tin(const ReadableSubdividedGeometry<F>& collection) {
   return first_part_is(collection, GeometryKind::Tin);
 }
 template <class F>
-client::Outcome<bool> is_sgrid(const ReadableSubdividedGeometry<F>& collection) {
+Outcome<bool> is_sgrid(const ReadableSubdividedGeometry<F>& collection) {
   return first_part_is(collection, GeometryKind::SGrid);
 }
 

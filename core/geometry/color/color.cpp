@@ -124,9 +124,9 @@ Result<T, std::string> read_record(const nlohmann::json& v, std::string_view exp
 
 }  // namespace
 
-client::Outcome<ColorNoAlpha256> ColorNoAlpha256::from_hex_string(std::string_view text) {
+Outcome<ColorNoAlpha256> ColorNoAlpha256::from_hex_string(std::string_view text) {
   const auto rejected = [&] {
-    return unexpected(client::ErrorReport::from_geometry_error(Error::InvalidHex{std::string(text)}));
+    return unexpected(geometry::error_report(Error::InvalidHex{std::string(text)}));
   };
   if (text.size() != 7 || text[0] != '#') return rejected();
   for (char c : text) {
@@ -145,13 +145,13 @@ ColorNoAlpha to_float_color(ColorNoAlpha256 color) {
   return {channel_to_float(color.r), channel_to_float(color.g), channel_to_float(color.b)};
 }
 
-client::Outcome<ColorNoAlpha> color_no_alpha_from_hex_string(std::string_view text) {
+Outcome<ColorNoAlpha> color_no_alpha_from_hex_string(std::string_view text) {
   auto parsed = ColorNoAlpha256::from_hex_string(text);
   if (!parsed) return unexpected(std::move(parsed).error());
   return to_float_color(*parsed);
 }
 
-client::Outcome<Color> color_from_hex_string(std::string_view text) {
+Outcome<Color> color_from_hex_string(std::string_view text) {
   auto parsed = color_no_alpha_from_hex_string(text);
   if (!parsed) return unexpected(std::move(parsed).error());
   return Color{1.0f, parsed->r, parsed->g, parsed->b};

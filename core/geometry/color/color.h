@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "classlib/bridge/colors.h"
+#include "bridge/colors.h"
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::geometry {
 
@@ -48,7 +48,7 @@ struct ColorNoAlpha256 {
 
   // Exactly "#" and six hexadecimal digits (7 ASCII bytes). Anything else
   // fails with the geometry error InvalidHex carrying the text unchanged.
-  static client::Outcome<ColorNoAlpha256> from_hex_string(std::string_view text);
+  static Outcome<ColorNoAlpha256> from_hex_string(std::string_view text);
 };
 
 // One 8-bit channel as a float channel: value / 255 in 32-bit arithmetic.
@@ -56,9 +56,9 @@ float channel_to_float(std::uint8_t value);
 ColorNoAlpha to_float_color(ColorNoAlpha256 color);
 
 // "#rrggbb" as float channels.
-client::Outcome<ColorNoAlpha> color_no_alpha_from_hex_string(std::string_view text);
+Outcome<ColorNoAlpha> color_no_alpha_from_hex_string(std::string_view text);
 // "#rrggbb" as float channels with alpha exactly 1.0.
-client::Outcome<Color> color_from_hex_string(std::string_view text);
+Outcome<Color> color_from_hex_string(std::string_view text);
 
 // Diagnostic texts: the type name and every field with its value, in
 // declared order ("Color { a: 1.0, r: 0.5, g: 0.0, b: 0.0 }").

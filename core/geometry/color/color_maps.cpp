@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/base/debug_text.h"
-#include "core/client/wildcard.h"
+#include "core/base/wildcard.h"
 
 namespace qvo::geometry {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/base/log.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTarget = "qvo_geometry::color::shared_color_funcs";
 
-client::ErrorReport type_mismatch() { return client::ErrorReport::from_geometry_error(Error::PropertyTypeMismatch{}); }
+ErrorReport type_mismatch() { return geometry::error_report(Error::PropertyTypeMismatch{}); }
 
 // Colours each slot of a container with `color_of(lookup, view)`; missing
 // slots get the no-data colour.
@@ -109,7 +110,7 @@ std::vector<Color> ColorStream::collect() {
   return out;
 }
 
-client::Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
+Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
                                                        const InMemoryPropertyContainer& container) {
   const bool discrete = !colorize.get_intervals().has_value();
   ColorLookup lookup(colorize);
@@ -150,7 +151,7 @@ client::Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
   return unexpected(type_mismatch());
 }
 
-client::Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
+Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
                                                             const InMemoryPropertyContainer& container,
                                                             std::size_t samples_per_trace, bool trim_zero_samples) {
   const auto* traces = container.get_if<std::vector<float>>();
@@ -172,8 +173,8 @@ const InMemoryProperty* find_property(const std::vector<InMemoryProperty>& prope
 
 namespace detail {
 
-client::Outcome<std::reference_wrapper<const InMemoryRawProperty>> vertex_property(const InMemoryProperty* property) {
-  if (property == nullptr) return unexpected(client::ErrorReport::from_geometry_error(Error::PropertyNotFound{}));
+Outcome<std::reference_wrapper<const InMemoryRawProperty>> vertex_property(const InMemoryProperty* property) {
+  if (property == nullptr) return unexpected(geometry::error_report(Error::PropertyNotFound{}));
   if (property->primitive_aligned) return unexpected(type_mismatch());
   return std::cref(property->raw);
 }

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/color/shared_color_funcs.h"
 #include "core/geometry/common/property.h"
 #include "core/geometry/errors/error.h"
@@ -52,14 +52,14 @@ class ColorStream {
 // a discrete map; Integer, Float64 and Float32 interpolated in a continuous
 // one; missing values get the no-data colour. Other value types fail with
 // PropertyTypeMismatch after a warning.
-client::Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
+Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
                                                        const InMemoryPropertyContainer& container);
 
 // `samples_per_trace` colours per trace of a VecFloat32 container. With
 // `trim_zero_samples` the leading and trailing zero samples of a trace are
 // coloured as missing. A trace shorter than `samples_per_trace` is padded
 // with missing samples, a longer one cut.
-client::Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
+Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
                                                             const InMemoryPropertyContainer& container,
                                                             std::size_t samples_per_trace, bool trim_zero_samples);
 
@@ -74,7 +74,7 @@ concept PropertyLookup = requires(const G& geometry, std::string_view name) {
 const InMemoryProperty* find_property(const std::vector<InMemoryProperty>& properties, std::string_view name);
 
 namespace detail {
-client::Outcome<std::reference_wrapper<const InMemoryRawProperty>> vertex_property(const InMemoryProperty* property);
+Outcome<std::reference_wrapper<const InMemoryRawProperty>> vertex_property(const InMemoryProperty* property);
 
 template <class G>
 const InMemoryProperty* property_by_name(const G& geometry, std::string_view name) {
@@ -91,14 +91,14 @@ const InMemoryProperty* property_by_name(const G& geometry, std::string_view nam
 // one value per primitive. G is a geometry with get_property_by_name, or a
 // property list.
 template <class G>
-client::Outcome<std::reference_wrapper<const InMemoryRawProperty>> get_vertex_property(const G& geometry,
+Outcome<std::reference_wrapper<const InMemoryRawProperty>> get_vertex_property(const G& geometry,
                                                                                        std::string_view name) {
   return detail::vertex_property(detail::property_by_name(geometry, name));
 }
 
 // Colours of the per-vertex property of the name, one per value.
 template <class G>
-client::Outcome<ColorStream> interpolate_colors(const Colorize& colorize, const G& geometry, std::string_view name) {
+Outcome<ColorStream> interpolate_colors(const Colorize& colorize, const G& geometry, std::string_view name) {
   auto property = get_vertex_property(geometry, name);
   if (!property) return unexpected(std::move(property).error());
   return interpolate_colors_intern(colorize, property->get().data);
@@ -106,7 +106,7 @@ client::Outcome<ColorStream> interpolate_colors(const Colorize& colorize, const 
 
 // Colours of the per-vertex SEG-Y trace property of the name.
 template <class G>
-client::Outcome<ColorStream> interpolate_colors_segy(const Colorize& colorize, const G& geometry, std::string_view name,
+Outcome<ColorStream> interpolate_colors_segy(const Colorize& colorize, const G& geometry, std::string_view name,
                                                      std::size_t samples_per_trace, bool trim_zero_samples) {
   auto property = get_vertex_property(geometry, name);
   if (!property) return unexpected(std::move(property).error());

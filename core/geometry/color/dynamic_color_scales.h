@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/colors.h"
+#include "bridge/colors.h"
 #include "core/geometry/color/shared_color_funcs.h"
 
 namespace qvo::geometry {

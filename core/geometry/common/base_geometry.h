@@ -25,8 +25,8 @@
 
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/common/property.h"
-#include "core/geometry/point.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 

@@ -9,7 +9,8 @@
 #include <fmt/format.h>
 
 #include "core/base/log.h"
-#include "core/geometry/checks_2d.h"
+#include "core/geometry/primitives/checks_2d.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
@@ -120,11 +121,11 @@ std::optional<std::vector<Point2>> attempt(const Tree& all, const Point2& start,
 
 }  // namespace
 
-client::Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point2> points, std::size_t k,
+Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point2> points, std::size_t k,
                                                                std::size_t k_step) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "compute_concave_hull");
   for (const Point2& p : points) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return qvo::unexpected(client::ErrorReport(kNonFiniteHullPoint));
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return qvo::unexpected(ErrorReport(kNonFiniteHullPoint));
   }
 
   std::stable_sort(points.begin(), points.end(),
@@ -132,7 +133,7 @@ client::Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point
   points.erase(std::unique(points.begin(), points.end(), same_point), points.end());
 
   if (points.size() < 3) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::NotEnoughPointsForConcaveHull{}));
+    return qvo::unexpected(geometry::error_report(Error::NotEnoughPointsForConcaveHull{}));
   }
   if (points.size() == 3) {
     return ConcaveHull{{points[0], points[1], points[2], points[0]}, 3};
@@ -151,7 +152,7 @@ client::Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point
     QVO_INFO(kTarget, fmt::format("concave_hull: start at {} with k {}", debug_string(start), k));
     k = std::clamp<std::size_t>(k, 3, n);
     if (auto ring = attempt(tree, start, k)) return ConcaveHull{std::move(*ring), k};
-    if (k == n) return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::BrokenConcaveHull{}));
+    if (k == n) return qvo::unexpected(geometry::error_report(Error::BrokenConcaveHull{}));
     k = saturating_add(k, k / k_step <= 4 ? k_step : saturating_mul(5, k_step));
   }
 }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/client/error_report.h"
-#include "core/geometry/primitives_2d.h"
-#include "core/geometry/rtree.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/primitives_2d.h"
+#include "core/geometry/primitives/rtree.h"
 
 namespace qvo::geometry {
 
@@ -47,7 +47,7 @@ struct ConcaveHull {
   // error report for NaN or infinite coordinates (refused before anything
   // is computed). Three distinct points come back in sorted order, closed,
   // with k 3.
-  static client::Outcome<ConcaveHull> compute_concave_hull(std::vector<Point2> points, std::size_t k,
+  static Outcome<ConcaveHull> compute_concave_hull(std::vector<Point2> points, std::size_t k,
                                                            std::size_t k_step);
 };
 
@@ -55,7 +55,7 @@ struct ConcaveHull {
 class CalculateConcaveHull {
  public:
   virtual ~CalculateConcaveHull() = default;
-  virtual client::Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const = 0;
+  virtual Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const = 0;
 };
 
 // The text of the refusal of non-finite input.

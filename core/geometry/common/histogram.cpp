@@ -15,8 +15,8 @@ std::strong_ordering total_order(double a, double b) {
   return key(a) <=> key(b);
 }
 
-client::Outcome<Ok> HistogramBin::decrement() {
-  if (number_of_values <= 0) return unexpected(client::ErrorReport("Cannot lower the number of values below 0"));
+Outcome<Ok> HistogramBin::decrement() {
+  if (number_of_values <= 0) return unexpected(ErrorReport("Cannot lower the number of values below 0"));
   --number_of_values;
   return Ok{};
 }

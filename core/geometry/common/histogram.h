@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::geometry {
 
@@ -23,7 +23,7 @@ struct HistogramBin {
 
   // One value less; fails with "Cannot lower the number of values below 0"
   // when the bin is empty, leaving it unchanged.
-  client::Outcome<Ok> decrement();
+  Outcome<Ok> decrement();
 
   bool operator==(const HistogramBin&) const = default;
 };

@@ -6,7 +6,7 @@
 #include <map>
 #include <type_traits>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 #include "core/base/debug_text.h"
 #include "core/base/integer_text.h"
 #include "core/base/number_text.h"
@@ -14,8 +14,6 @@
 namespace qvo::geometry {
 namespace {
 
-using client::ErrorReport;
-using client::Outcome;
 
 template <class... F>
 struct Overloaded : F... {

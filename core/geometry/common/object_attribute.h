@@ -25,10 +25,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "classlib/bridge/attributes.h"
-#include "classlib/bridge/segy.h"
+#include "bridge/attributes.h"
+#include "bridge/segy.h"
 #include "core/base/timestamp.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/color/color.h"
 
 namespace qvo::geometry {
@@ -126,7 +126,7 @@ std::string value_debug_text(const ObjectAttributeValue& value);
 // null, booleans, numbers (integers that fit 64 signed bits, floats) and
 // strings; anything else fails with "Unsupported JSON -> ObjectAttributeValue
 // conversion: " and the input as compact JSON.
-client::Outcome<ObjectAttributeValue> value_from_json(nlohmann::json json);
+Outcome<ObjectAttributeValue> value_from_json(nlohmann::json json);
 
 // The compact JSON text `image_metadata` stores:
 // {"begin_image_coordinates":[1,2],"end_image_coordinates":null,"depth_extension":1.0}
@@ -135,21 +135,21 @@ std::string image_metadata_json(const ImageMetadata& metadata);
 // Reads the placement back from a `String` value: "No image metadata
 // attribute found" for NotSet, "Expected a string attribute" for other
 // variants, the JSON reader's text for malformed JSON.
-client::Outcome<ImageMetadata> get_image_metadata(const ObjectAttributeValue& value);
+Outcome<ImageMetadata> get_image_metadata(const ObjectAttributeValue& value);
 
 // --- Bridge form. Keys are bridge records already; values convert.
 QVO3::ObjectAttributeValue to_bridge(const ObjectAttributeValue& value);
 // Fails for a time stamp outside the calendar's reach.
-client::Outcome<ObjectAttributeValue> from_bridge(const QVO3::ObjectAttributeValue& value);
+Outcome<ObjectAttributeValue> from_bridge(const QVO3::ObjectAttributeValue& value);
 std::vector<QVO3::AttributePairXfer> to_bridge(const ObjectAttributes& attributes);
-client::Outcome<ObjectAttributes> from_bridge(const std::vector<QVO3::AttributePairXfer>& attributes);
+Outcome<ObjectAttributes> from_bridge(const std::vector<QVO3::AttributePairXfer>& attributes);
 
 // Whole-buffer bridge bytes of one key or value; decoding refuses bytes
 // left after the value, with the codec's texts ("Xcodec decode Error: ...").
 std::vector<std::uint8_t> encode_key(const ObjectAttributeKey& key);
-client::Outcome<ObjectAttributeKey> decode_key(std::span<const std::uint8_t> bytes);
+Outcome<ObjectAttributeKey> decode_key(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> encode_value(const ObjectAttributeValue& value);
-client::Outcome<ObjectAttributeValue> decode_value(std::span<const std::uint8_t> bytes);
+Outcome<ObjectAttributeValue> decode_value(std::span<const std::uint8_t> bytes);
 
 namespace utils {
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/base/debug_text.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/property_shared.h"
 #include "core/geometry/common/property_value_types.h"
 
@@ -193,10 +193,10 @@ struct RawProperty {
   // Appends a value of the property's own alternative (its text or array
   // moved in) and gives the container's `add` result; a value of another
   // alternative is refused with "Property type mismatch" and dropped.
-  client::Outcome<std::size_t> add_value(SinglePropertyValueContainer value)
+  Outcome<std::size_t> add_value(SinglePropertyValueContainer value)
     requires WriteablePropertyTypes<P>
   {
-    if (value.index() != data.index()) return qvo::unexpected(client::ErrorReport(std::string(kPropertyTypeMismatch)));
+    if (value.index() != data.index()) return qvo::unexpected(ErrorReport(std::string(kPropertyTypeMismatch)));
     return data.visit([&]<class T>(auto& container) {
       return add(container, std::move(std::get<kPropertyValueIndex<T>>(value.variant())));
     });
@@ -205,10 +205,10 @@ struct RawProperty {
   // --- in-memory family
 
   // The same as add_value, synchronously.
-  client::Outcome<std::size_t> push_value(SinglePropertyValueContainer value)
+  Outcome<std::size_t> push_value(SinglePropertyValueContainer value)
     requires std::same_as<P, CachedPropertyTypes>
   {
-    if (value.index() != data.index()) return qvo::unexpected(client::ErrorReport(std::string(kPropertyTypeMismatch)));
+    if (value.index() != data.index()) return qvo::unexpected(ErrorReport(std::string(kPropertyTypeMismatch)));
     return data.visit([&]<class T>(SharedPropertyContainer<T>& container) -> std::size_t {
       auto& content = container.make_mut();
       const std::size_t index = content.len();
@@ -257,7 +257,7 @@ struct Property {
   // All values held in memory: the same flag, name and alternative over
   // the container's buffered values, or the container's error (no partial
   // property).
-  client::Outcome<Property<CachedPropertyTypes>> buffer() &&
+  Outcome<Property<CachedPropertyTypes>> buffer() &&
     requires ReadablePropertyTypes<P>;
 
   // The upload family's hook: attaches the property to its stream as
@@ -274,10 +274,10 @@ struct Property {
 };
 
 template <class P>
-client::Outcome<Property<CachedPropertyTypes>> Property<P>::buffer() &&
+Outcome<Property<CachedPropertyTypes>> Property<P>::buffer() &&
   requires ReadablePropertyTypes<P>
 {
-  using Result = client::Outcome<Property<CachedPropertyTypes>>;
+  using Result = Outcome<Property<CachedPropertyTypes>>;
   return raw.data.visit([&]<class T>(auto& container) -> Result {
     auto buffered = detail::buffer_container(std::move(container));
     if (!buffered) return qvo::unexpected(std::move(buffered).error());
@@ -292,7 +292,7 @@ client::Outcome<Property<CachedPropertyTypes>> Property<P>::buffer() &&
 // caller's thread. The first failure in property order is the result and
 // the properties after it are not buffered.
 template <class P>
-client::Outcome<std::vector<Property<CachedPropertyTypes>>> buffer_properties(std::vector<Property<P>> properties) {
+Outcome<std::vector<Property<CachedPropertyTypes>>> buffer_properties(std::vector<Property<P>> properties) {
   std::vector<Property<CachedPropertyTypes>> out;
   out.reserve(properties.size());
   for (auto& property : properties) {

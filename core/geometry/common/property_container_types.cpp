@@ -31,9 +31,9 @@ std::optional<UtcDateTime> timestamp_from_millis(std::int64_t millis) {
   return utc_from_unix(seconds, rest * kNanosPerMilli);
 }
 
-client::Outcome<UtcDateTime> decode_timestamp_millis(std::int64_t millis) {
+Outcome<UtcDateTime> decode_timestamp_millis(std::int64_t millis) {
   if (auto time = timestamp_from_millis(millis)) return *time;
-  return qvo::unexpected(client::ErrorReport("Timestamp out of range: " + std::to_string(millis) + " ms"));
+  return qvo::unexpected(ErrorReport("Timestamp out of range: " + std::to_string(millis) + " ms"));
 }
 
 namespace {
@@ -127,7 +127,7 @@ std::optional<std::int64_t> to_millis(const std::optional<UtcDateTime>& value) {
 
 }  // namespace
 
-client::Outcome<MillisecondTimestampValues> MillisecondTimestampValues::from_millis(
+Outcome<MillisecondTimestampValues> MillisecondTimestampValues::from_millis(
     const BufferedPropertyValues<std::int64_t>& millis) {
   for (const std::int64_t* value : millis) {
     if (value == nullptr) continue;

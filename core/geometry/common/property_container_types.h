@@ -285,7 +285,7 @@ class MillisecondTimestampValues final : public CachedPropertyContainer<UtcDateT
 
   // Counts from outside: every one must lie within the date-times' reach,
   // else the error report of decode_timestamp_millis and no container.
-  static client::Outcome<MillisecondTimestampValues> from_millis(const BufferedPropertyValues<std::int64_t>& millis);
+  static Outcome<MillisecondTimestampValues> from_millis(const BufferedPropertyValues<std::int64_t>& millis);
 
   std::unique_ptr<PropertyValueIterator<UtcDateTime>> iterate_values() const override;
   Slot value_at(std::size_t index) const override;

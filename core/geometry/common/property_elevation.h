@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/property_container_types.h"
 #include "core/geometry/common/property_shared.h"
 
@@ -22,7 +22,7 @@ inline void reserve_values(ElevationValues& elevation, std::size_t n) {
 // The new slot's index (a missing value is stored as 0.0 with its flag
 // set); without a container nothing is stored and the index is 0. Never
 // fails.
-inline client::Outcome<std::size_t> add(ElevationValues& elevation, std::optional<double> value) {
+inline Outcome<std::size_t> add(ElevationValues& elevation, std::optional<double> value) {
   if (!elevation) return std::size_t{0};
   elevation->push(value);
   return elevation->len() - 1;

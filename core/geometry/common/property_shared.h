@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "core/base/cow_arc.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/property_container_types.h"
 
 namespace qvo::geometry {
@@ -40,7 +40,7 @@ using SharedPropertyContainer = CowArc<CachedPropertyContainer<T>>;
 template <class T>
 class PropertyValueStream {
  public:
-  using Item = client::Outcome<std::optional<T>>;
+  using Item = Outcome<std::optional<T>>;
 
   explicit PropertyValueStream(std::function<std::optional<Item>()> next) : next_(std::move(next)) {}
 
@@ -53,12 +53,12 @@ class PropertyValueStream {
 template <class C, class T>
 concept ReadablePropertyValues = requires(const C& container, C&& owned) {
   { values(container) } -> std::same_as<PropertyValueStream<T>>;
-  { buffer(std::move(owned)) } -> std::same_as<client::Outcome<SharedPropertyContainer<T>>>;
+  { buffer(std::move(owned)) } -> std::same_as<Outcome<SharedPropertyContainer<T>>>;
 };
 
 template <class C, class T>
 concept WriteablePropertyValues = requires(C& container, std::optional<T> value, std::size_t n) {
-  { add(container, std::move(value)) } -> std::same_as<client::Outcome<std::size_t>>;
+  { add(container, std::move(value)) } -> std::same_as<Outcome<std::size_t>>;
   reserve_values(container, n);
 };
 
@@ -84,7 +84,7 @@ struct PropertyIteratorHelper {
 // Drains a value stream into a new shared container; the first error
 // report ends it and is the result (no partial container).
 template <PropertyValueType T>
-client::Outcome<SharedPropertyContainer<T>> collect_values(PropertyValueStream<T> stream) {
+Outcome<SharedPropertyContainer<T>> collect_values(PropertyValueStream<T> stream) {
   auto content = std::make_unique<CachedRepresentation<T>>();
   while (auto item = stream.next()) {
     if (!*item) return qvo::unexpected(std::move(*item).error());
@@ -110,14 +110,14 @@ PropertyValueStream<T> values(const SharedPropertyContainer<T>& container) {
 
 // Already in memory: the handle itself.
 template <PropertyValueType T>
-client::Outcome<SharedPropertyContainer<T>> buffer(SharedPropertyContainer<T>&& container) {
+Outcome<SharedPropertyContainer<T>> buffer(SharedPropertyContainer<T>&& container) {
   return std::move(container);
 }
 
 // Appends at the end (copying the content first when another handle
 // shares it) and gives the new value's index. Never fails.
 template <PropertyValueType T>
-client::Outcome<std::size_t> add(SharedPropertyContainer<T>& container, std::optional<T> value) {
+Outcome<std::size_t> add(SharedPropertyContainer<T>& container, std::optional<T> value) {
   const std::size_t index = container->len();
   container.make_mut().push(std::move(value));
   return index;

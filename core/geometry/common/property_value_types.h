@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/base/timestamp.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::geometry {
 
@@ -271,6 +271,6 @@ std::optional<UtcDateTime> timestamp_from_millis(std::int64_t millis);
 
 // The same for counts that come from outside (a stream, a file): a count
 // out of reach is an error report "Timestamp out of range: <millis> ms".
-client::Outcome<UtcDateTime> decode_timestamp_millis(std::int64_t millis);
+Outcome<UtcDateTime> decode_timestamp_millis(std::int64_t millis);
 
 }  // namespace qvo::geometry

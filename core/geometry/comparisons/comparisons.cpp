@@ -12,7 +12,7 @@
 #include "core/base/debug_text.h"
 #include "core/geometry/grids/grid_bound.h"
 #include "core/geometry/grids/grid_orientation.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 

@@ -42,7 +42,7 @@
 #include "core/geometry/common/property_container_types.h"
 #include "core/geometry/common/property_value_types.h"
 #include "core/geometry/grids/region_flags.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 #include "core/geometry/s_grids/split_faces.h"
 #include "core/geometry/s_grids/split_nodes.h"
 

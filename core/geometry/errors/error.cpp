@@ -110,4 +110,6 @@ std::string Error::debug_string() const {
   return d.name + " { " + d.fields + " }";
 }
 
+const Error* error_of(const ErrorReport& report) { return report.root_error<Error>(); }
+
 }  // namespace qvo::geometry

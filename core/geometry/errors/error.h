@@ -1,6 +1,6 @@
 // The geometry model's error: seventeen alternatives with fixed messages.
 // Every fallible operation of the model returns its result or an error
-// report (client::ErrorReport) that may carry one of these at its root;
+// report (ErrorReport) that may carry one of these at its root;
 // callers that react to a particular failure look for the alternative.
 #pragma once
 
@@ -11,7 +11,8 @@
 #include <utility>
 #include <variant>
 
-#include "core/geometry/primitives.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -114,5 +115,11 @@ class Error {
  private:
   Alternative alternative_;
 };
+
+// A report whose root is a geometry error; its text is the error's text.
+inline ErrorReport error_report(Error error) { return ErrorReport::from_error(std::move(error)); }
+
+// The geometry error at the root of a report, when the failure was one.
+const Error* error_of(const ErrorReport& report);
 
 }  // namespace qvo::geometry

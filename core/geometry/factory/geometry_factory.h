@@ -36,13 +36,13 @@
 #include <vector>
 
 #include "core/base/timestamp.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/common/object_attribute.h"
 #include "core/geometry/common/property.h"
 #include "core/geometry/grids/grid_bound.h"
 #include "core/geometry/grids/grid_orientation.h"
 #include "core/geometry/grids/region_flags.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 #include "core/geometry/primitive_based/primitives.h"
 #include "core/geometry/s_grids/prop_alignment.h"
 #include "core/geometry/s_grids/split_faces.h"
@@ -88,20 +88,20 @@ concept GeometryFactory = requires(G& factory, GeometryHeader header, FactoryPro
                                    std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
                                    std::optional<typename G::Elevation> elevation) {
   typename G::PropertyTypes;
-  { factory.create_tin(header, properties) } -> std::same_as<client::Outcome<typename G::template Mesh<Triangle>>>;
+  { factory.create_tin(header, properties) } -> std::same_as<Outcome<typename G::template Mesh<Triangle>>>;
   {
     factory.create_sgrid(header, bound, properties, region_flags, node_flags, split_faces, alignment)
-  } -> std::same_as<client::Outcome<typename G::SGrid>>;
+  } -> std::same_as<Outcome<typename G::SGrid>>;
   {
     factory.create_voxet(header, bound, orientation, properties, region_flags, elevation)
-  } -> std::same_as<client::Outcome<typename G::Voxet>>;
-  { factory.create_pointset(header, properties) } -> std::same_as<client::Outcome<typename G::PointSet>>;
+  } -> std::same_as<Outcome<typename G::Voxet>>;
+  { factory.create_pointset(header, properties) } -> std::same_as<Outcome<typename G::PointSet>>;
   {
     factory.create_multi_line(header, properties)
-  } -> std::same_as<client::Outcome<typename G::template Mesh<LineSegment>>>;
+  } -> std::same_as<Outcome<typename G::template Mesh<LineSegment>>>;
   {
     factory.create_tetrahedral(header, properties)
-  } -> std::same_as<client::Outcome<typename G::template Mesh<Tetrahedron>>>;
+  } -> std::same_as<Outcome<typename G::template Mesh<Tetrahedron>>>;
   { factory.create_int_property() } -> std::same_as<FactoryContainer<G, std::int64_t>>;
   { factory.create_bool_property() } -> std::same_as<FactoryContainer<G, bool>>;
   { factory.create_string_property() } -> std::same_as<FactoryContainer<G, std::string>>;
@@ -112,13 +112,13 @@ concept GeometryFactory = requires(G& factory, GeometryHeader header, FactoryPro
   { factory.create_timestamp_property() } -> std::same_as<FactoryContainer<G, UtcDateTime>>;
   { factory.create_vec_float32_property() } -> std::same_as<FactoryContainer<G, std::vector<float>>>;
   { factory.create_vec_float64_property() } -> std::same_as<FactoryContainer<G, std::vector<double>>>;
-  { factory.create_empty_collection(header, properties) } -> std::same_as<client::Outcome<typename G::Collection>>;
+  { factory.create_empty_collection(header, properties) } -> std::same_as<Outcome<typename G::Collection>>;
 };
 
 // Operation 18: the factory's own profile when it has one, otherwise the
 // same collection as create_empty_collection.
 template <GeometryFactory G, GeometryConstructable H>
-client::Outcome<typename G::Collection> create_profile(G& factory, const H& header, FactoryProperties<G> properties) {
+Outcome<typename G::Collection> create_profile(G& factory, const H& header, FactoryProperties<G> properties) {
   if constexpr (requires { factory.create_profile(header, std::move(properties)); }) {
     return factory.create_profile(header, std::move(properties));
   } else {

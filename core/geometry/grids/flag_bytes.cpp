@@ -31,8 +31,8 @@ std::optional<FlagView> FlagChunks::next() {
   return chunk;
 }
 
-client::Outcome<FlagBytes> FlagBytes::create(std::uint64_t esize) {
-  if (esize == 0) return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::InvalidRegionFlags{}));
+Outcome<FlagBytes> FlagBytes::create(std::uint64_t esize) {
+  if (esize == 0) return qvo::unexpected(geometry::error_report(Error::InvalidRegionFlags{}));
   return FlagBytes(esize);
 }
 

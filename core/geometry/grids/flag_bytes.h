@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/base/cow_arc.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 
 namespace qvo::geometry {
 
@@ -66,7 +66,7 @@ class FlagBytes {
  public:
   // An empty store of `esize` bytes per element; the geometry error
   // InvalidRegionFlags for esize 0.
-  static client::Outcome<FlagBytes> create(std::uint64_t esize);
+  static Outcome<FlagBytes> create(std::uint64_t esize);
 
   std::size_t esize() const { return esize_; }
   // Every byte, a trailing partial element included.

@@ -128,7 +128,7 @@ BoundingBox GridBound::get_bbox(const Point& origin, const GridOrientation& orie
           orientation.v_direction * static_cast<double>(ny()), orientation.w_direction * static_cast<double>(nz())};
 }
 
-client::Outcome<BigBoundingBox> GridBound::get_big_bbox(const Point& origin, const GridOrientation& orientation) const {
+Outcome<BigBoundingBox> GridBound::get_big_bbox(const Point& origin, const GridOrientation& orientation) const {
   auto corner = orientation.grid_point_to_real_big_point(origin, lower);
   if (!corner) return unexpected(std::move(corner).error());
   // The axes are finite here: the corner needed their exact values too.

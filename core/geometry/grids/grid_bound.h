@@ -23,11 +23,11 @@
 #include <optional>
 #include <string>
 
-#include "core/client/error_report.h"
-#include "core/geometry/exact_box.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/exact_box.h"
 #include "core/geometry/grids/grid_orientation.h"
-#include "core/geometry/point.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -118,7 +118,7 @@ struct GridBound {
   BoundingBox get_bbox(const Point& origin, const GridOrientation& orientation) const;
   // The same box in exact decimals. Fails for a NaN or infinite origin or
   // axis component, which has no exact value.
-  client::Outcome<BigBoundingBox> get_big_bbox(const Point& origin, const GridOrientation& orientation) const;
+  Outcome<BigBoundingBox> get_big_bbox(const Point& origin, const GridOrientation& orientation) const;
   // The x-y footprint as a closed ring of five points, c, c + nx*u,
   // (c + nx*u) + ny*v, c + ny*v, c (c the box corner), with k = 3.
   ConcaveHull get_concave_hull(const Point& origin, const GridOrientation& orientation) const;

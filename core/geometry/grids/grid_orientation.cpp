@@ -9,13 +9,13 @@
 
 #include "core/base/log.h"
 #include "core/base/number_text.h"
-#include "core/client/float_compare.h"
-#include "core/geometry/bounding_box.h"
+#include "core/base/float_compare.h"
+#include "core/geometry/primitives/bounding_box.h"
 #include "core/geometry/common/property_container_types.h"
 #include "core/geometry/errors/error.h"
 #include "core/geometry/grids/grid_bound.h"
-#include "core/geometry/point_json.h"
-#include "core/geometry/tolerances.h"
+#include "core/geometry/primitives/point_json.h"
+#include "core/geometry/primitives/tolerances.h"
 
 namespace qvo::geometry {
 
@@ -29,8 +29,8 @@ constexpr double kParallelTolerance = 1e-7;
 // A fractional grid coordinate this close below an integer snaps up to it.
 constexpr double kSnapTolerance = 1e-6;
 
-client::ErrorReport invalid_orientation(const Vec3& u, const Vec3& v, const Vec3& w) {
-  return client::ErrorReport::from_geometry_error(Error(Error::InvalidGridOrientation{{u, v, w}}));
+ErrorReport invalid_orientation(const Vec3& u, const Vec3& v, const Vec3& w) {
+  return geometry::error_report(Error(Error::InvalidGridOrientation{{u, v, w}}));
 }
 
 // v / sqrt((x*x + y*y) + z*z).
@@ -58,7 +58,7 @@ std::string point_fields(double x, double y, double z) {
 
 }  // namespace
 
-client::Outcome<GridOrientation> GridOrientation::create(const Vec3& u, const Vec3& v, const Vec3& w) {
+Outcome<GridOrientation> GridOrientation::create(const Vec3& u, const Vec3& v, const Vec3& w) {
   QVO_TRACE(kTarget, "new grid orientation", log::field("u", log::shown(debug_string(u))),
             log::field("v", log::shown(debug_string(v))), log::field("w", log::shown(debug_string(w))));
   if (tolerance::is_zero_vector(u) || tolerance::is_zero_vector(v) || tolerance::is_zero_vector(w)) {
@@ -89,7 +89,7 @@ Point GridOrientation::grid_point_to_real_point(const Point& origin, const Point
           ((origin.z + i * u.w) + j * v.w) + k * w.w};
 }
 
-client::Outcome<ExactPoint> GridOrientation::grid_point_to_real_big_point(const Point& origin,
+Outcome<ExactPoint> GridOrientation::grid_point_to_real_big_point(const Point& origin,
                                                                           const PointI64& grid_point) const {
   auto point = to_exact_point(origin);
   if (!point) return unexpected(std::move(point).error().context("The grid origin has no exact value"));
@@ -126,7 +126,7 @@ PointI64 GridOrientation::real_point_to_grid_point(const Point& origin, const Po
   return result;
 }
 
-client::Outcome<GridOrientation> GridOrientation::inverse_transform() const {
+Outcome<GridOrientation> GridOrientation::inverse_transform() const {
   const Vec3& u = u_direction;
   const Vec3& v = v_direction;
   const Vec3& w = w_direction;

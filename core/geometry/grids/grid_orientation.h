@@ -24,10 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/client/error_report.h"
-#include "core/geometry/exact_point.h"
-#include "core/geometry/point.h"
-#include "core/geometry/primitives.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/exact_point.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -71,7 +71,7 @@ struct GridOrientation {
   // within 1e-7 of 1 or of -1 (pairs (u, v), (u, w), (v, w)). Three
   // pairwise non-parallel axes in one plane pass; `inverse_transform`
   // refuses them.
-  static client::Outcome<GridOrientation> create(const Vec3& u, const Vec3& v, const Vec3& w);
+  static Outcome<GridOrientation> create(const Vec3& u, const Vec3& v, const Vec3& w);
 
   // Unchecked: each edge of the box divided by the bound's extent along
   // that axis. A zero extent gives infinite or NaN components.
@@ -83,7 +83,7 @@ struct GridOrientation {
   // their doubles, then u*i, v*j and w*k are added (`big_convert_helper`).
   // A NaN or infinite origin or axis component has no exact value: the
   // report names it.
-  client::Outcome<ExactPoint> grid_point_to_real_big_point(const Point& origin, const PointI64& grid_point) const;
+  Outcome<ExactPoint> grid_point_to_real_big_point(const Point& origin, const PointI64& grid_point) const;
   // The fractional grid coordinates (a, b, c) with
   // origin + a*u + b*v + c*w = point, by Cramer's rule. A degenerate
   // orientation gives non-finite coordinates.
@@ -94,7 +94,7 @@ struct GridOrientation {
   // The orientation whose axes are the columns of the inverse of the
   // matrix with columns u, v, w. Fails (`InvalidGridOrientation`) when the
   // determinant is zero: such axes have no inverse.
-  client::Outcome<GridOrientation> inverse_transform() const;
+  Outcome<GridOrientation> inverse_transform() const;
   // The nine components pairwise within 2.220446049250313e-12, compared in
   // the order u, v, w, each x, y, z.
   bool approx_eq(const GridOrientation& other) const;

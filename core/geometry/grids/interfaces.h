@@ -10,7 +10,7 @@
 #include <concepts>
 #include <optional>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/flag_bytes.h"
 #include "core/geometry/grids/region_flags.h"
 
@@ -18,7 +18,7 @@ namespace qvo::geometry {
 
 template <class G>
 concept ReadableVoxet = requires(G& geometry, const G& view) {
-  { geometry.take_region_flags() } -> std::same_as<client::Outcome<std::optional<RegionFlags>>>;
+  { geometry.take_region_flags() } -> std::same_as<Outcome<std::optional<RegionFlags>>>;
   { view.region_flag_data_stream() } -> std::same_as<std::optional<FlagChunks>>;
 };
 

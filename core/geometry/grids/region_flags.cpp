@@ -9,7 +9,6 @@
 #include "core/base/debug_text.h"
 #include "core/base/log.h"
 #include "core/geometry/errors/error.h"
-#include "core/network/wire/grids.pb.h"
 
 namespace qvo::geometry {
 
@@ -20,16 +19,16 @@ constexpr std::string_view kTarget = "qvo_geometry::grids::region_flags";
 // Bits 0 to 5 of a voxet element are never region bits.
 constexpr std::uint64_t kFirstVoxetRegionBit = 6;
 
-client::ErrorReport invalid_region_flags() {
-  return client::ErrorReport::from_geometry_error(Error::InvalidRegionFlags{});
+ErrorReport invalid_region_flags() {
+  return geometry::error_report(Error::InvalidRegionFlags{});
 }
 
-client::ErrorReport filter_mismatch() {
-  return client::ErrorReport("Flag data to filter does not match index vector.");
+ErrorReport filter_mismatch() {
+  return ErrorReport("Flag data to filter does not match index vector.");
 }
 
 // The checks shared by both filters: whole elements, one keep entry each.
-client::Outcome<Ok> check_filter(const FlagData& bytes, std::uint64_t esize, const std::vector<bool>& keep) {
+Outcome<Ok> check_filter(const FlagData& bytes, std::uint64_t esize, const std::vector<bool>& keep) {
   if (bytes.size() % esize != 0) return qvo::unexpected(invalid_region_flags());
   if (bytes.size() / esize != keep.size()) return qvo::unexpected(filter_mismatch());
   return Ok{};
@@ -37,7 +36,7 @@ client::Outcome<Ok> check_filter(const FlagData& bytes, std::uint64_t esize, con
 
 }  // namespace
 
-client::Outcome<RegionFlags> RegionFlags::from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
+Outcome<RegionFlags> RegionFlags::from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
                                                         std::uint64_t flag_offset, std::uint64_t flag_bit_length) {
   auto data = FlagBytes::create(flag_esize);
   if (!data) return qvo::unexpected(std::move(data).error());
@@ -48,7 +47,7 @@ RegionFlags RegionFlags::copy_without_data() const {
   return RegionFlags(regions_, *FlagBytes::create(data_.esize()), flag_offset_, flag_bit_length_);
 }
 
-client::Outcome<Ok> RegionFlags::add_flag_data(FlagData bytes) {
+Outcome<Ok> RegionFlags::add_flag_data(FlagData bytes) {
   if (bytes.size() % data_.esize() != 0) return qvo::unexpected(invalid_region_flags());
   data_.append(std::move(bytes));
   return Ok{};
@@ -72,7 +71,7 @@ std::optional<RegionFlags> RegionFlags::recreate_for_indices(std::span<const std
   return RegionFlags(regions_, data_.select(indices), flag_offset_, flag_bit_length_);
 }
 
-client::Outcome<Ok> RegionFlags::make_flag_data_for_indices(FlagData bytes, const std::vector<bool>& keep) {
+Outcome<Ok> RegionFlags::make_flag_data_for_indices(FlagData bytes, const std::vector<bool>& keep) {
   const std::size_t esize = data_.esize();
   if (auto checked = check_filter(bytes, esize, keep); !checked) return checked;
   std::size_t kept = static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true));
@@ -87,7 +86,7 @@ client::Outcome<Ok> RegionFlags::make_flag_data_for_indices(FlagData bytes, cons
   return Ok{};
 }
 
-client::Outcome<Ok> RegionFlags::make_flag_data_for_indices_with_condition(FlagData bytes,
+Outcome<Ok> RegionFlags::make_flag_data_for_indices_with_condition(FlagData bytes,
                                                                            const std::vector<bool>& keep,
                                                                            const std::vector<bool>& condition) {
   const std::size_t esize = data_.esize();
@@ -149,32 +148,6 @@ FlagPositions RegionFlags::positive_flags_for_sgrid_bits(FlagView element) const
     }
   }
   return found;
-}
-
-Region region_from_wire(const wire::Region& region) { return Region{region.region_name(), region.position()}; }
-
-wire::Region region_to_wire(const Region& region) {
-  wire::Region out;
-  out.set_region_name(region.region_name);
-  out.set_position(region.position);
-  return out;
-}
-
-client::Outcome<RegionFlags> region_flags_from_wire(const wire::RegionFlagsHeader& header) {
-  std::vector<Region> regions;
-  regions.reserve(static_cast<std::size_t>(header.regions_size()));  // already decoded
-  for (const wire::Region& region : header.regions()) regions.push_back(region_from_wire(region));
-  return RegionFlags::from_metadata(std::move(regions), header.flag_esize(), header.flag_offset(),
-                                    header.flag_bit_length());
-}
-
-wire::RegionFlagsHeader region_flags_to_wire(const RegionFlags& flags) {
-  wire::RegionFlagsHeader out;
-  out.set_flag_esize(flags.flag_esize());
-  for (const Region& region : flags.regions()) *out.add_regions() = region_to_wire(region);
-  out.set_flag_offset(flags.flag_offset());
-  out.set_flag_bit_length(flags.flag_bit_length());
-  return out;
 }
 
 std::string debug_string(const Region& region) {

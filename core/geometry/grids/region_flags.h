@@ -20,13 +20,8 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/flag_bytes.h"
-
-namespace qvo::wire {
-class Region;
-class RegionFlagsHeader;
-}  // namespace qvo::wire
 
 namespace qvo::geometry {
 
@@ -41,7 +36,7 @@ class RegionFlags {
  public:
   // Flags with no bytes yet. The geometry error InvalidRegionFlags when
   // flag_esize is 0: no element could be addressed.
-  static client::Outcome<RegionFlags> from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
+  static Outcome<RegionFlags> from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
                                                     std::uint64_t flag_offset, std::uint64_t flag_bit_length);
 
   // The regions and the three numbers, without bytes.
@@ -56,7 +51,7 @@ class RegionFlags {
 
   // Appends whole elements: InvalidRegionFlags (and nothing appended) when
   // the byte count is not a multiple of the element size.
-  client::Outcome<Ok> add_flag_data(FlagData bytes);
+  Outcome<Ok> add_flag_data(FlagData bytes);
   // Appends any byte count; a trailing partial element is not counted.
   void add_flag_data_unchecked(FlagData bytes);
   void add_flag_data_unchecked_slice(FlagView bytes);
@@ -83,10 +78,10 @@ class RegionFlags {
   // Fails (flags unchanged) with InvalidRegionFlags for a partial element and
   // with "Flag data to filter does not match index vector." when keep does
   // not have one entry per element.
-  client::Outcome<Ok> make_flag_data_for_indices(FlagData bytes, const std::vector<bool>& keep);
+  Outcome<Ok> make_flag_data_for_indices(FlagData bytes, const std::vector<bool>& keep);
   // The same, and a kept element whose condition entry is false becomes
   // zero bytes. A condition shorter than keep fails like a wrong keep.
-  client::Outcome<Ok> make_flag_data_for_indices_with_condition(FlagData bytes, const std::vector<bool>& keep,
+  Outcome<Ok> make_flag_data_for_indices_with_condition(FlagData bytes, const std::vector<bool>& keep,
                                                                 const std::vector<bool>& condition);
 
   // The set bits of a voxet element, bit numbers 6 and up, ascending (bits
@@ -113,14 +108,6 @@ class RegionFlags {
   std::uint64_t flag_offset_;
   std::uint64_t flag_bit_length_;
 };
-
-// The wire forms: regions one to one; the header carries the metadata of
-// region flags (no bytes). A header with element size 0 is refused
-// (InvalidRegionFlags).
-Region region_from_wire(const wire::Region& region);
-wire::Region region_to_wire(const Region& region);
-client::Outcome<RegionFlags> region_flags_from_wire(const wire::RegionFlagsHeader& header);
-wire::RegionFlagsHeader region_flags_to_wire(const RegionFlags& flags);
 
 std::string debug_string(const Region& region);
 

@@ -131,10 +131,10 @@ std::pair<KdTree, KdTree> KdTree::take_children() && {
   return {std::move(*node.left), std::move(*node.right)};
 }
 
-client::Outcome<KdTree> KdTree::build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
+Outcome<KdTree> KdTree::build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
                                            std::size_t max_leaf_size, KdExecution execution) {
-  if (axes.axes.empty()) return qvo::unexpected(client::ErrorReport(kKdEmptyAxes));
-  if (max_leaf_size == 0) return qvo::unexpected(client::ErrorReport(kKdZeroLeafSize));
+  if (axes.axes.empty()) return qvo::unexpected(ErrorReport(kKdEmptyAxes));
+  if (max_leaf_size == 0) return qvo::unexpected(ErrorReport(kKdZeroLeafSize));
   std::vector<const KdTree*> stack{&tree};
   while (!stack.empty()) {
     const KdTree* t = stack.back();
@@ -144,7 +144,7 @@ client::Outcome<KdTree> KdTree::build_till(KdTree tree, std::span<const Point> p
       stack.push_back(node->left.get());
     } else {
       for (const std::size_t i : std::get<Indices>(t->value_)) {
-        if (i >= points.size()) return qvo::unexpected(client::ErrorReport(kKdIndexOutOfRange));
+        if (i >= points.size()) return qvo::unexpected(ErrorReport(kKdIndexOutOfRange));
       }
     }
   }

@@ -27,8 +27,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -77,7 +77,7 @@ class KdTree {
   // uses the axis at position d. Fails, before anything is split, for an
   // empty axis sequence, a maximum leaf size of 0 and an index that is not
   // below points.size().
-  static client::Outcome<KdTree> build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
+  static Outcome<KdTree> build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
                                             std::size_t max_leaf_size, KdExecution execution = KdExecution::Parallel);
 
   // Hands every leaf's index list to `callback` (Indices -> Outcome<R>),
@@ -85,7 +85,7 @@ class KdTree {
   // leaf order, or the first error, after which no further leaf is visited.
   template <class F>
   static auto with_leaves(KdTree tree, F&& callback)
-      -> client::Outcome<std::vector<typename std::invoke_result_t<F&, Indices>::value_type>> {
+      -> Outcome<std::vector<typename std::invoke_result_t<F&, Indices>::value_type>> {
     using R = typename std::invoke_result_t<F&, Indices>::value_type;
     std::vector<R> results;
     // Explicit stack of subtrees still to visit, the right one below the left.

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -34,7 +34,7 @@ namespace qvo::geometry {
 template <class T>
 class ItemStream {
  public:
-  using Item = client::Outcome<T>;
+  using Item = Outcome<T>;
 
   ItemStream() = default;
   explicit ItemStream(std::function<std::optional<Item>()> next) : next_(std::move(next)) {}
@@ -50,7 +50,7 @@ class ItemStream {
   std::optional<Item> next() { return next_ ? next_() : std::nullopt; }
 
   // Every element in order, or the first error report (nothing partial).
-  client::Outcome<std::vector<T>> collect() && {
+  Outcome<std::vector<T>> collect() && {
     std::vector<T> out;
     while (auto item = next()) {
       if (!*item) return qvo::unexpected(std::move(*item).error());
@@ -67,19 +67,19 @@ class ItemStream {
 // nullopt after the last. Payloads choose their own stream types.
 template <class S, class T>
 concept ElementStream = requires(S& stream) {
-  { stream.next() } -> std::same_as<std::optional<client::Outcome<T>>>;
+  { stream.next() } -> std::same_as<std::optional<Outcome<T>>>;
 };
 
 // What an add operation yields: the index or an error report, or the index
 // alone where the payload cannot fail.
 template <class R>
-concept IndexResult = std::same_as<R, client::Outcome<std::size_t>> || std::same_as<R, std::optional<std::size_t>>;
+concept IndexResult = std::same_as<R, Outcome<std::size_t>> || std::same_as<R, std::optional<std::size_t>>;
 
 // The index an add operation yielded, or its error report (an empty
 // optional reads as "no index").
-inline client::Outcome<std::size_t> index_of(client::Outcome<std::size_t> result) { return result; }
-inline client::Outcome<std::size_t> index_of(std::optional<std::size_t> result) {
-  if (!result) return qvo::unexpected(client::ErrorReport("no index"));
+inline Outcome<std::size_t> index_of(Outcome<std::size_t> result) { return result; }
+inline Outcome<std::size_t> index_of(std::optional<std::size_t> result) {
+  if (!result) return qvo::unexpected(ErrorReport("no index"));
   return *result;
 }
 

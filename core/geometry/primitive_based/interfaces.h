@@ -11,7 +11,7 @@
 #include <concepts>
 #include <cstddef>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/point_set/interfaces.h"
 #include "core/geometry/primitive_based/primitives.h"
 

@@ -5,15 +5,16 @@
 
 #include <fmt/format.h>
 
-#include "core/geometry/plane.h"
-#include "core/geometry/tolerances.h"
+#include "core/geometry/primitives/plane.h"
+#include "core/geometry/primitives/tolerances.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
 
 template <Primitive P>
-client::Outcome<Vec3> no_normal() {
-  return qvo::unexpected(client::ErrorReport(fmt::format("A {} has no normal", PrimitiveTraits<P>::kName)));
+Outcome<Vec3> no_normal() {
+  return qvo::unexpected(ErrorReport(fmt::format("A {} has no normal", PrimitiveTraits<P>::kName)));
 }
 
 }  // namespace
@@ -30,23 +31,23 @@ const Point& corner_point(std::span<const Point> points, std::uint64_t index) {
 
 }  // namespace detail
 
-client::Outcome<Vec3> normal(const Triangle& triangle, std::span<const Point> points) {
+Outcome<Vec3> normal(const Triangle& triangle, std::span<const Point> points) {
   const Point& a = detail::corner_point(points, triangle.vertices[0]);
   const Point& b = detail::corner_point(points, triangle.vertices[1]);
   const Point& c = detail::corner_point(points, triangle.vertices[2]);
   const Vec3 n = cross(b - a, c - a);
   // Strictly below 2^-52 on every axis; a NaN component is not small.
   if (tolerance::is_zero_vector(n)) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::DegeneratedTriangle{triangle, {a, b, c}}));
+    return qvo::unexpected(geometry::error_report(Error::DegeneratedTriangle{triangle, {a, b, c}}));
   }
   return n;
 }
 
-client::Outcome<Vec3> normal(const LineSegment& /*segment*/, std::span<const Point> /*points*/) {
+Outcome<Vec3> normal(const LineSegment& /*segment*/, std::span<const Point> /*points*/) {
   return no_normal<LineSegment>();
 }
 
-client::Outcome<Vec3> normal(const Tetrahedron& /*tetrahedron*/, std::span<const Point> /*points*/) {
+Outcome<Vec3> normal(const Tetrahedron& /*tetrahedron*/, std::span<const Point> /*points*/) {
   return no_normal<Tetrahedron>();
 }
 

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
-#include "core/geometry/primitives.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -135,11 +135,11 @@ Point center(const P& primitive, std::span<const Point> points) {
 // strictly smaller than 2^-52 in size, fails with DegeneratedTriangle; a NaN
 // component is not small, so such a normal comes back as it is. An index
 // outside `points` is a fault (std::out_of_range).
-client::Outcome<Vec3> normal(const Triangle& triangle, std::span<const Point> points);
+Outcome<Vec3> normal(const Triangle& triangle, std::span<const Point> points);
 // Segments and tetrahedra have no normal: a generic caller gets an error
 // report, never a made-up vector.
-client::Outcome<Vec3> normal(const LineSegment& segment, std::span<const Point> points);
-client::Outcome<Vec3> normal(const Tetrahedron& tetrahedron, std::span<const Point> points);
+Outcome<Vec3> normal(const LineSegment& segment, std::span<const Point> points);
+Outcome<Vec3> normal(const Tetrahedron& tetrahedron, std::span<const Point> points);
 
 // `LineSegment { vertices: [0, 1] }`, `Tetrahedron { vertices: [0, 1, 2, 3] }`
 // (Triangle's is in core/geometry/primitives.h).

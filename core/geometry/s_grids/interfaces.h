@@ -38,7 +38,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/flag_bytes.h"
 #include "core/geometry/grids/region_flags.h"
 #include "core/geometry/point_set/interfaces.h"
@@ -68,7 +68,7 @@ concept OptionalElementStream = requires(O& stream) {
 template <class G>
 concept ReadableSGrid = requires(G& geometry, const G& view) {
   { geometry.take_split_nodes() } -> std::same_as<BufferedSplitNodes>;
-  { geometry.take_region_flags() } -> std::same_as<client::Outcome<std::optional<RegionFlags>>>;
+  { geometry.take_region_flags() } -> std::same_as<Outcome<std::optional<RegionFlags>>>;
   { view.region_flag_data_stream() } -> std::same_as<std::optional<FlagChunks>>;
   { geometry.consumable_node_flag_stream() } -> std::same_as<std::optional<NodeFlagStream>>;
   { geometry.consumable_split_node_stream() } -> OptionalElementStream<FullSplitNode>;
@@ -80,9 +80,9 @@ concept WriteableSGrid = requires(G& geometry, std::size_t n, bool sided, std::s
                                   FullSplitNode node, FlagView bytes) {
   { geometry.add_split_face(n, sided, name) } -> std::same_as<std::size_t>;
   { geometry.reserver_cells(n, n) } -> std::same_as<bool>;
-  { geometry.add_cell_to_split_face(n, n, face) } -> std::same_as<client::Outcome<std::optional<std::size_t>>>;
-  { geometry.add_split_node(node) } -> std::same_as<client::Outcome<Ok>>;
-  { geometry.add_node_flags_for_next_vertex(bytes) } -> std::same_as<client::Outcome<std::optional<std::size_t>>>;
+  { geometry.add_cell_to_split_face(n, n, face) } -> std::same_as<Outcome<std::optional<std::size_t>>>;
+  { geometry.add_split_node(node) } -> std::same_as<Outcome<Ok>>;
+  { geometry.add_node_flags_for_next_vertex(bytes) } -> std::same_as<Outcome<std::optional<std::size_t>>>;
 };
 
 }  // namespace qvo::geometry

@@ -142,7 +142,7 @@ std::string debug_string(const SGridFlags& flags) { return flags.debug_text(); }
 
 BufferedNodeFlags BufferedNodeFlags::new_empty() { return BufferedNodeFlags(*FlagBytes::create(4)); }
 
-client::Outcome<BufferedNodeFlags> BufferedNodeFlags::with_capacity(std::uint64_t vertex_count,
+Outcome<BufferedNodeFlags> BufferedNodeFlags::with_capacity(std::uint64_t vertex_count,
                                                                     std::uint64_t flag_esize) {
   auto data = FlagBytes::create(flag_esize);
   if (!data) return qvo::unexpected(std::move(data).error());
@@ -157,9 +157,9 @@ std::size_t BufferedNodeFlags::count() const {
 
 std::optional<FlagView> BufferedNodeFlags::get_flags_for_nth_vertex(std::uint64_t n) const { return data_.element(n); }
 
-client::Outcome<Ok> BufferedNodeFlags::push_flag_data_for_vertex(FlagView bytes) {
+Outcome<Ok> BufferedNodeFlags::push_flag_data_for_vertex(FlagView bytes) {
   if (bytes.size() != data_.esize()) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::InvalidRegionFlags{}));
+    return qvo::unexpected(geometry::error_report(Error::InvalidRegionFlags{}));
   }
   data_.append(bytes);
   return Ok{};
@@ -174,7 +174,7 @@ std::optional<BufferedNodeFlags> BufferedNodeFlags::subclone(std::span<const std
 
 FlagData BufferedNodeFlags::take_flag_data() { return data_.take(); }
 
-client::Outcome<BufferedNodeFlags> BufferedNodeFlags::buffer() && { return std::move(*this); }
+Outcome<BufferedNodeFlags> BufferedNodeFlags::buffer() && { return std::move(*this); }
 
 std::unique_ptr<FlagChunkSource> BufferedNodeFlags::stream() { return std::make_unique<FlagChunks>(data_.chunks()); }
 

@@ -23,7 +23,7 @@
 #include <fmt/format.h>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/flag_bytes.h"
 
 namespace qvo::geometry {
@@ -156,7 +156,7 @@ class ReadableNodeFlags {
  public:
   virtual ~ReadableNodeFlags() = default;
   // Consumes the source: all its flag data in a store.
-  virtual client::Outcome<BufferedNodeFlags> buffer() && = 0;
+  virtual Outcome<BufferedNodeFlags> buffer() && = 0;
   // The flag data vertex by vertex, in chunks of the element size.
   virtual std::unique_ptr<FlagChunkSource> stream() = 0;
 };
@@ -170,7 +170,7 @@ class BufferedNodeFlags final : public ReadableNodeFlags {
   static BufferedNodeFlags new_empty();
   // No data, room for `vertex_count` vertices (a hint, capped); the
   // geometry error InvalidRegionFlags for element size 0.
-  static client::Outcome<BufferedNodeFlags> with_capacity(std::uint64_t vertex_count, std::uint64_t flag_esize);
+  static Outcome<BufferedNodeFlags> with_capacity(std::uint64_t vertex_count, std::uint64_t flag_esize);
 
   std::size_t flag_esize() const { return data_.esize(); }
   // Every byte, a trailing partial vertex included.
@@ -184,7 +184,7 @@ class BufferedNodeFlags final : public ReadableNodeFlags {
 
   // Appends one vertex: InvalidRegionFlags (nothing appended) unless the
   // byte count is the element size.
-  client::Outcome<Ok> push_flag_data_for_vertex(FlagView bytes);
+  Outcome<Ok> push_flag_data_for_vertex(FlagView bytes);
   // Appends any byte count.
   void add_flag_data_unchecked(FlagData bytes);
 
@@ -200,7 +200,7 @@ class BufferedNodeFlags final : public ReadableNodeFlags {
   FlagData into_bytes() && { return std::move(data_).into_bytes(); }
 
   // The store itself; never fails.
-  client::Outcome<BufferedNodeFlags> buffer() && override;
+  Outcome<BufferedNodeFlags> buffer() && override;
   std::unique_ptr<FlagChunkSource> stream() override;
   // The same sequence as stream(), by value.
   FlagChunks chunks() const { return data_.chunks(); }

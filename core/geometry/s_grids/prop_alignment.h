@@ -9,11 +9,7 @@
 #include <string_view>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
-
-namespace qvo::wire {
-enum SGridPropAlignment : int;
-}  // namespace qvo::wire
+#include "core/base/error_report.h"
 
 namespace qvo::geometry {
 
@@ -28,12 +24,6 @@ enum class PropAlignment : std::uint8_t { Cell = 0, Point = 1 };
 std::string_view to_string(PropAlignment alignment);
 inline std::string debug_string(PropAlignment alignment) { return std::string(to_string(alignment)); }
 
-// The wire numbers the two cases the other way round (PointAligned 0,
-// CellAligned 1): the conversions go by name. An unknown wire value gives
-// nothing.
-wire::SGridPropAlignment to_wire(PropAlignment alignment);
-std::optional<PropAlignment> prop_alignment_from_wire(int wire_value);
-
 inline constexpr std::string_view kPropAlignmentMismatch =
     "Expected SGrid property alignment does not match property alignments.";
 
@@ -42,11 +32,11 @@ inline constexpr std::string_view kPropAlignmentMismatch =
 // no properties pass. Works for the properties of every geometry family (any
 // range of records with a `primitive_aligned` flag).
 template <class Properties>
-client::Outcome<Ok> check_prop_alignments(PropAlignment expected, const Properties& properties) {
+Outcome<Ok> check_prop_alignments(PropAlignment expected, const Properties& properties) {
   const bool want_primitive_aligned = expected == PropAlignment::Cell;
   for (const auto& property : properties) {
     if (static_cast<bool>(property.primitive_aligned) != want_primitive_aligned) {
-      return qvo::unexpected(client::ErrorReport(std::string(kPropAlignmentMismatch)));
+      return qvo::unexpected(ErrorReport(std::string(kPropAlignmentMismatch)));
     }
   }
   return Ok{};

@@ -30,9 +30,9 @@ std::string lossy_utf8(std::string_view bytes) {
 
 }  // namespace
 
-client::Outcome<FaceOrientation> face_orientation_from_bytes(std::string_view bytes) {
+Outcome<FaceOrientation> face_orientation_from_bytes(std::string_view bytes) {
   const auto invalid = [&] {
-    return qvo::unexpected(client::ErrorReport("Invalid Face number: " + debug_quote(lossy_utf8(bytes))));
+    return qvo::unexpected(ErrorReport("Invalid Face number: " + debug_quote(lossy_utf8(bytes))));
   };
   if (bytes.empty() || bytes.size() > 2 || bytes[0] < '0' || bytes[0] > '2') return invalid();
   // Axis u, v, w; the plus face of an axis is 2·axis, its minus face 2·axis + 1.

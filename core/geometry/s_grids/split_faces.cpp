@@ -35,7 +35,7 @@ std::string_view to_string(FaceOrientation orientation) {
 
 // --- One cell face.
 
-client::Outcome<std::vector<Point>> CellFace::convert_to_points(const GridBound& bound,
+Outcome<std::vector<Point>> CellFace::convert_to_points(const GridBound& bound,
                                                                 std::span<const Point> points) const {
   const auto cell = bound.index_to_gridpoint(cell_index);
   if (!cell) return std::vector<Point>{};
@@ -66,7 +66,7 @@ client::Outcome<std::vector<Point>> CellFace::convert_to_points(const GridBound&
   for (const PointI64& corner : corners) {
     const auto index = bound.gridpoint_to_index(corner);
     if (!index || *index >= points.size()) {
-      return qvo::unexpected(client::ErrorReport::from_geometry_error(Error::InvalidSGrid{
+      return qvo::unexpected(geometry::error_report(Error::InvalidSGrid{
           fmt::format("corner {} of {} has no node point", debug_string(corner), debug_string(*this))}));
     }
     out.push_back(points[static_cast<std::size_t>(*index)]);
@@ -87,7 +87,7 @@ void BufferedSplitFace::push(std::size_t cell_index, FaceOrientation orientation
   cell_orientations.make_mut().push_back(orientation);
 }
 
-client::Outcome<std::size_t> BufferedSplitFace::add_cell(std::size_t cell_index, FaceOrientation orientation) {
+Outcome<std::size_t> BufferedSplitFace::add_cell(std::size_t cell_index, FaceOrientation orientation) {
   push(cell_index, orientation);
   return size();
 }

@@ -21,9 +21,9 @@
 
 #include "core/base/cow_arc.h"
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/grid_bound.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -38,7 +38,7 @@ inline std::string debug_string(FaceOrientation orientation) { return std::strin
 // Parses a face code of files: an axis digit "0", "1" or "2" (u, v, w)
 // followed by "+" or "-", or the digit alone for the plus face. Anything
 // else fails with `Invalid Face number: "<input>"`.
-client::Outcome<FaceOrientation> face_orientation_from_bytes(std::string_view bytes);
+Outcome<FaceOrientation> face_orientation_from_bytes(std::string_view bytes);
 
 // One face of one cell.
 struct CellFace {
@@ -50,7 +50,7 @@ struct CellFace {
   // The positions of the face's four corners, taken from `points` (indexed
   // like the bound). A cell index outside the bound gives no corners; a
   // corner outside the bound or beyond `points` is refused with an error.
-  client::Outcome<std::vector<Point>> convert_to_points(const GridBound& bound, std::span<const Point> points) const;
+  Outcome<std::vector<Point>> convert_to_points(const GridBound& bound, std::span<const Point> points) const;
 };
 
 // Iterates an owner's elements 0 to size() - 1 through `owner.at(n)`, which
@@ -109,7 +109,7 @@ class BufferedSplitFace {
 
   void push(std::size_t cell_index, FaceOrientation orientation);
   // push, then the new number of cell faces.
-  client::Outcome<std::size_t> add_cell(std::size_t cell_index, FaceOrientation orientation);
+  Outcome<std::size_t> add_cell(std::size_t cell_index, FaceOrientation orientation);
   // Room for n more cell faces in both lists (capped like with_capacity).
   void reserve_vals(std::size_t n);
 
@@ -127,7 +127,7 @@ class BufferedSplitFace {
   std::vector<CellFace> into_cell_faces() &&;
 
   // The face as a source: itself, at once.
-  client::Outcome<BufferedSplitFace> buffer() && { return std::move(*this); }
+  Outcome<BufferedSplitFace> buffer() && { return std::move(*this); }
 
   bool operator==(const BufferedSplitFace& other) const;
 
@@ -141,7 +141,7 @@ class BufferedSplitFace {
 template <class T>
 concept ReadableSplitFace = requires(T&& source, const T& view) {
   { view.get_metadata() } -> std::same_as<SplitFaceMetadata>;
-  { std::move(source).buffer() } -> std::same_as<client::Outcome<BufferedSplitFace>>;
+  { std::move(source).buffer() } -> std::same_as<Outcome<BufferedSplitFace>>;
 };
 
 // A split face with its cells addressed by grid point.

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/geometry/errors/error.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
@@ -16,8 +16,8 @@ namespace {
 // Reservations from a caller's count stop here; the lists grow past it.
 constexpr std::size_t kMaxReserve = std::size_t{1} << 20;
 
-client::ErrorReport slot_error(std::size_t slot) {
-  return client::ErrorReport::from_geometry_error(
+ErrorReport slot_error(std::size_t slot) {
+  return geometry::error_report(
       Error::InvalidSGrid{fmt::format("cell corner slot {} is not below {}", slot, kCornerSlots)});
 }
 
@@ -38,9 +38,9 @@ std::string debug_positions(const SplitNodePositions& positions) {
 
 // --- The two addressings.
 
-client::Outcome<GridIndexedSplitNode> FullSplitNode::into_grid_indexed(const GridBound& bound) const {
+Outcome<GridIndexedSplitNode> FullSplitNode::into_grid_indexed(const GridBound& bound) const {
   const auto grid_point = bound.index_to_gridpoint(vertex_index);
-  if (!grid_point) return qvo::unexpected(client::ErrorReport("SplitNode index outside of SGrid gridbound."));
+  if (!grid_point) return qvo::unexpected(ErrorReport("SplitNode index outside of SGrid gridbound."));
   return GridIndexedSplitNode{*grid_point, destination, shifted_cells};
 }
 
@@ -124,7 +124,7 @@ std::optional<BufferedSplitNodes::List> BufferedSplitNodes::owned_values_at_vert
   return out;
 }
 
-client::Outcome<const FullSplitNode*> BufferedSplitNodes::value_at_vertex_for_shifted_cell(std::size_t vertex_index,
+Outcome<const FullSplitNode*> BufferedSplitNodes::value_at_vertex_for_shifted_cell(std::size_t vertex_index,
                                                                                            std::size_t slot) const {
   if (slot >= kCornerSlots) return qvo::unexpected(slot_error(slot));
   const auto entry = lookup_->find(vertex_index);
@@ -136,13 +136,13 @@ client::Outcome<const FullSplitNode*> BufferedSplitNodes::value_at_vertex_for_sh
   return static_cast<const FullSplitNode*>(nullptr);
 }
 
-client::Outcome<Point> BufferedSplitNodes::point_or_destination(std::size_t vertex_index, std::size_t slot,
+Outcome<Point> BufferedSplitNodes::point_or_destination(std::size_t vertex_index, std::size_t slot,
                                                                 std::span<const Point> points) const {
   auto found = value_at_vertex_for_shifted_cell(vertex_index, slot);
   if (!found) return qvo::unexpected(std::move(found).error());
   if (*found != nullptr) return (*found)->destination;
   if (vertex_index >= points.size()) {
-    return qvo::unexpected(client::ErrorReport::from_geometry_error(
+    return qvo::unexpected(geometry::error_report(
         Error::InvalidSGrid{fmt::format("node {} has no position among {} node points", vertex_index, points.size())}));
   }
   return points[vertex_index];

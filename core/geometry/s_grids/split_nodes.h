@@ -28,9 +28,9 @@
 
 #include "core/base/cow_arc.h"
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/grids/grid_bound.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry {
 
@@ -51,7 +51,7 @@ struct FullSplitNode {
 
   // The same split node addressed by grid point; fails with "SplitNode index
   // outside of SGrid gridbound." when the index is not a node of the bound.
-  client::Outcome<GridIndexedSplitNode> into_grid_indexed(const GridBound& bound) const;
+  Outcome<GridIndexedSplitNode> into_grid_indexed(const GridBound& bound) const;
 };
 
 // One split node addressed by the node's grid point (x = i, y = j, z = k).
@@ -127,14 +127,14 @@ class BufferedSplitNodes {
 
   // The first split node of the vertex that serves the corner slot; null
   // when none does. A slot of 8 or more is refused with an error.
-  client::Outcome<const FullSplitNode*> value_at_vertex_for_shifted_cell(std::size_t vertex_index,
+  Outcome<const FullSplitNode*> value_at_vertex_for_shifted_cell(std::size_t vertex_index,
                                                                          std::size_t slot) const;
 
   // The position of the vertex in the cell of the slot: the destination of
   // the split node serving it, else the regular position points[vertex].
   // A slot of 8 or more, or a regular position missing from `points`, is
   // refused with an error.
-  client::Outcome<Point> point_or_destination(std::size_t vertex_index, std::size_t slot,
+  Outcome<Point> point_or_destination(std::size_t vertex_index, std::size_t slot,
                                               std::span<const Point> points) const;
 
   // Consumes the store: its split nodes in order (moved out when this store
@@ -142,7 +142,7 @@ class BufferedSplitNodes {
   List into_nodes() &&;
 
   // The store as a source of split nodes: itself, at once.
-  client::Outcome<BufferedSplitNodes> buffer() && { return std::move(*this); }
+  Outcome<BufferedSplitNodes> buffer() && { return std::move(*this); }
 
   // For sharing checks and diagnostics.
   const CowArc<List>& vec_handle() const { return vec_; }
@@ -159,7 +159,7 @@ class BufferedSplitNodes {
 // error (the in-memory store itself, the split nodes of a download).
 template <class T>
 concept ReadableSplitNodes = requires(T&& source) {
-  { std::move(source).buffer() } -> std::same_as<client::Outcome<BufferedSplitNodes>>;
+  { std::move(source).buffer() } -> std::same_as<Outcome<BufferedSplitNodes>>;
 };
 
 // Split nodes addressed by grid point, in insertion order, with a lookup

@@ -14,11 +14,11 @@ bool both_no_op(const PassManager& passes) { return passes.batch_pass()->no_op()
 
 // The points of a copy-on-write list: made this holder's own first (copied
 // when another holder shares them, in place otherwise).
-client::Outcome<Ok> apply_to_shared_points(const PassManager& passes, SharedList<Point>& points) {
+Outcome<Ok> apply_to_shared_points(const PassManager& passes, SharedList<Point>& points) {
   return passes.apply_pass_to_points(std::span<Point>(points.make_mut()));
 }
 
-client::Outcome<Ok> apply_to_sgrid(const PassManager& passes, BufferedSGrid& grid) {
+Outcome<Ok> apply_to_sgrid(const PassManager& passes, BufferedSGrid& grid) {
   // Split nodes first: their positions are alternatives of node positions
   // and move the same way.
   if (auto done = passes.transform_split_nodes(grid.split_nodes.get_nodes_mut()); !done) return done;
@@ -26,10 +26,10 @@ client::Outcome<Ok> apply_to_sgrid(const PassManager& passes, BufferedSGrid& gri
 }
 
 template <class G>
-client::Outcome<Ok> apply_to_geometry(const PassManager& passes, G& geometry) {
+Outcome<Ok> apply_to_geometry(const PassManager& passes, G& geometry) {
   using Subdivided = typename G::Subdivided;
   return std::visit(
-      [&passes](auto& payload) -> client::Outcome<Ok> {
+      [&passes](auto& payload) -> Outcome<Ok> {
         using T = std::remove_cvref_t<decltype(payload)>;
         if constexpr (std::is_same_v<T, Subdivided>) {
           for (G& part : payload.parts) {
@@ -50,7 +50,7 @@ client::Outcome<Ok> apply_to_geometry(const PassManager& passes, G& geometry) {
 
 }  // namespace
 
-client::Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedVoxet& voxet) {
+Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedVoxet& voxet) {
   // Nothing would move; recomputing the axes would only add rounding
   // (u * n / n is not always u).
   if (both_no_op(passes)) return Ok{};
@@ -86,12 +86,12 @@ client::Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedV
   return Ok{};
 }
 
-client::Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedReadableGeometry& geometry) {
+Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedReadableGeometry& geometry) {
   if (both_no_op(passes)) return Ok{};
   return apply_to_geometry(passes, geometry);
 }
 
-client::Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedWriteableGeometry& geometry) {
+Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedWriteableGeometry& geometry) {
   if (both_no_op(passes)) return Ok{};
   return apply_to_geometry(passes, geometry);
 }

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/buffered/buffered_family.h"
 #include "core/geometry/buffered/buffered_voxet.h"
 #include "core/geometry/transformator/pass_manager.h"
@@ -42,7 +42,7 @@ namespace qvo::geometry::transformator {
 // zero by zero or a zero axis.
 // When the box cannot be transformed the new origin stays and the axes are
 // unchanged.
-client::Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedVoxet& voxet);
+Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedVoxet& voxet);
 
 // The passes on a whole in-memory geometry, by kind:
 // - point set: its points through `apply_pass_to_points`;
@@ -56,8 +56,8 @@ client::Outcome<Ok> apply_to_buffered_voxet(const PassManager& passes, BufferedV
 // - Profile, SubdividedGeometry: every part in order, recursively; the
 //   first error ends the walk and the parts already done keep their new
 //   coordinates.
-client::Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedReadableGeometry& geometry);
+Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedReadableGeometry& geometry);
 // The same for a geometry still being written (a reader's collection).
-client::Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedWriteableGeometry& geometry);
+Outcome<Ok> apply_pass_to_buffered_geometry(const PassManager& passes, BufferedWriteableGeometry& geometry);
 
 }  // namespace qvo::geometry::transformator

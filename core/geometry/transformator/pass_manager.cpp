@@ -32,7 +32,7 @@ PassManager PassManager::get_reverse_passes() const {
   return PassManager(batch_->get_reverse_transformator(), single_->get_reverse_transformator());
 }
 
-client::Outcome<Ok> PassManager::single_on_points(std::span<Point> points) const {
+Outcome<Ok> PassManager::single_on_points(std::span<Point> points) const {
   // A no-op pass changes nothing: the calls are skipped.
   if (single_->no_op()) return Ok{};
   for (Point& p : points) {
@@ -41,7 +41,7 @@ client::Outcome<Ok> PassManager::single_on_points(std::span<Point> points) const
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::batch_on_points(std::span<Point> points) const {
+Outcome<Ok> PassManager::batch_on_points(std::span<Point> points) const {
   if (batch_->no_op()) return Ok{};
   const std::size_t n = points.size();
   // One block for the three arrays, left uninitialised: every slot is
@@ -60,16 +60,16 @@ client::Outcome<Ok> PassManager::batch_on_points(std::span<Point> points) const 
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::transform_single_point(Point& point) const {
+Outcome<Ok> PassManager::transform_single_point(Point& point) const {
   return apply_pass_to_points(std::span<Point>(&point, 1));
 }
 
-client::Outcome<Ok> PassManager::apply_pass_to_points(std::span<Point> points) const {
+Outcome<Ok> PassManager::apply_pass_to_points(std::span<Point> points) const {
   if (auto done = single_on_points(points); !done) return done;
   return batch_on_points(points);
 }
 
-client::Outcome<Ok> PassManager::apply_pass_to_2d_points(std::span<Point2> points) const {
+Outcome<Ok> PassManager::apply_pass_to_2d_points(std::span<Point2> points) const {
   std::vector<Point> lifted;
   lifted.reserve(points.size());
   for (const Point2& p : points) lifted.push_back({p.x, p.y, 0});
@@ -78,7 +78,7 @@ client::Outcome<Ok> PassManager::apply_pass_to_2d_points(std::span<Point2> point
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::apply_pass_to_polygons(ExtensiblePolygons& polygons) const {
+Outcome<Ok> PassManager::apply_pass_to_polygons(ExtensiblePolygons& polygons) const {
   double sum_x = 0;
   double sum_y = 0;
   std::size_t count = 0;
@@ -110,7 +110,7 @@ client::Outcome<Ok> PassManager::apply_pass_to_polygons(ExtensiblePolygons& poly
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::apply_pass_to_ray(Ray3& ray) const {
+Outcome<Ok> PassManager::apply_pass_to_ray(Ray3& ray) const {
   Point p0 = ray.origin;
   Point p1 = operator_add(ray.origin, ray.direction);
   if (auto done = transform_single_point(p0); !done) return done;
@@ -120,11 +120,11 @@ client::Outcome<Ok> PassManager::apply_pass_to_ray(Ray3& ray) const {
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::transform_bounding_box(BoundingBox& box) const {
+Outcome<Ok> PassManager::transform_bounding_box(BoundingBox& box) const {
   return transform_bounding_boxes(std::span<BoundingBox>(&box, 1));
 }
 
-client::Outcome<Ok> PassManager::transform_bounding_boxes(std::span<BoundingBox> boxes) const {
+Outcome<Ok> PassManager::transform_bounding_boxes(std::span<BoundingBox> boxes) const {
   if (batch_->no_op() && single_->no_op()) return Ok{};
   std::vector<Point> points;
   points.reserve(boxes.size() * 4);
@@ -138,7 +138,7 @@ client::Outcome<Ok> PassManager::transform_bounding_boxes(std::span<BoundingBox>
   return Ok{};
 }
 
-client::Outcome<Ok> PassManager::transform_split_nodes(std::span<FullSplitNode> nodes) const {
+Outcome<Ok> PassManager::transform_split_nodes(std::span<FullSplitNode> nodes) const {
   if (nodes.empty()) return Ok{};
   if (!single_->no_op()) {
     for (FullSplitNode& node : nodes) {

@@ -16,12 +16,12 @@
 #include <utility>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
-#include "core/geometry/polygon.h"
-#include "core/geometry/primitives.h"
-#include "core/geometry/primitives_2d.h"
-#include "core/geometry/ray.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
+#include "core/geometry/primitives/polygon.h"
+#include "core/geometry/primitives/primitives.h"
+#include "core/geometry/primitives/primitives_2d.h"
+#include "core/geometry/primitives/ray.h"
 #include "core/geometry/s_grids/split_nodes.h"
 #include "core/geometry/transformator/transformator.h"
 
@@ -53,14 +53,14 @@ class PassManager {
   const SinglePass& single_pass() const { return single_; }
 
   // The single-point pass on the point, then the batch pass on it alone.
-  client::Outcome<Ok> transform_single_point(Point& point) const;
+  Outcome<Ok> transform_single_point(Point& point) const;
   // The single-point pass on each point in order (in place), then one batch
   // call on all of them, whose results are written back. On a batch error
   // the single-point results stay and the batch results are not written.
-  client::Outcome<Ok> apply_pass_to_points(std::span<Point> points) const;
+  Outcome<Ok> apply_pass_to_points(std::span<Point> points) const;
   // Each (x, y) as (x, y, 0) through apply_pass_to_points; x and y come
   // back, z is dropped. All or nothing: on error the points are unchanged.
-  client::Outcome<Ok> apply_pass_to_2d_points(std::span<Point2> points) const;
+  Outcome<Ok> apply_pass_to_2d_points(std::span<Point2> points) const;
   // Each ring in order through apply_pass_to_points (z = 0), replaced by the
   // closed ring of its transformed (x, y); the ring types stay. A height
   // range goes through one call as the two points (centroid, min) and
@@ -68,28 +68,28 @@ class PassManager {
   // the mean x and y of all untransformed ring points, or (0, 0) when the
   // rings hold no points (there is no mean then). On error the rings
   // already replaced stay.
-  client::Outcome<Ok> apply_pass_to_polygons(ExtensiblePolygons& polygons) const;
+  Outcome<Ok> apply_pass_to_polygons(ExtensiblePolygons& polygons) const;
   // origin and origin + direction each through transform_single_point;
   // the ray becomes (p0', p1' - p0').
-  client::Outcome<Ok> apply_pass_to_ray(Ray3& ray) const;
+  Outcome<Ok> apply_pass_to_ray(Ray3& ray) const;
   // Untouched (bit for bit) when both passes are no-ops. Otherwise the
   // corner and the ends of the three edges from it go through one batch
   // call, then each through the single-point pass; the box is rebuilt from
   // the results (corner, and edges as differences to the corner).
-  client::Outcome<Ok> transform_bounding_box(BoundingBox& box) const;
+  Outcome<Ok> transform_bounding_box(BoundingBox& box) const;
   // The same for a list: one batch call for the four points of every box,
   // then the single-point pass on each point unless it is a no-op.
-  client::Outcome<Ok> transform_bounding_boxes(std::span<BoundingBox> boxes) const;
+  Outcome<Ok> transform_bounding_boxes(std::span<BoundingBox> boxes) const;
   // The split nodes' positions (`destination`): the single-point pass on
   // each, then one batch call on all of them; results are written back. An
   // empty list does nothing.
-  client::Outcome<Ok> transform_split_nodes(std::span<FullSplitNode> nodes) const;
+  Outcome<Ok> transform_split_nodes(std::span<FullSplitNode> nodes) const;
 
  private:
   // One batch call on the points, written back only on success.
-  client::Outcome<Ok> batch_on_points(std::span<Point> points) const;
+  Outcome<Ok> batch_on_points(std::span<Point> points) const;
   // The single-point pass on each point in order, in place.
-  client::Outcome<Ok> single_on_points(std::span<Point> points) const;
+  Outcome<Ok> single_on_points(std::span<Point> points) const;
 
   BatchPass batch_;
   SinglePass single_;

@@ -16,13 +16,10 @@
 #include "core/base/integer_text.h"
 #include "core/base/log.h"
 #include "core/base/utf8_scalars.h"
-#include "core/client/gdal_errors.h"
-#include "core/network/wire/srs.pb.h"
+#include "core/base/gdal_errors.h"
 
 namespace qvo::geometry::transformator {
 
-using client::ErrorReport;
-using client::Outcome;
 using helper::gdal_helper::GdalErrorCapture;
 
 namespace {
@@ -206,19 +203,6 @@ Srs Srs::from_proj4(const std::string& text) {
   }
   Srs out;
   out.proj4_param = text;
-  return out;
-}
-
-Srs Srs::from_definition(const wire::SrsDefinition& definition) {
-  Srs out;
-  out.id = definition.id();
-  out.name = definition.name();
-  // An empty text defines nothing: such a definition is read by its code.
-  if (!definition.prefer_authority_definition() && !definition.proj_4_param().empty()) {
-    out.proj4_param = definition.proj_4_param();
-  }
-  out.code_type = definition.code_type();
-  out.code_name = definition.code_name();
   return out;
 }
 

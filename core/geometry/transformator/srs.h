@@ -8,7 +8,7 @@
 //
 // Every spatial reference made from an `Srs` reads coordinates in the
 // traditional GIS order (easting or longitude first). GDAL must find PROJ's
-// data (see core/client/gdal_setup.h) before authority codes resolve.
+// data (see core/base/gdal_setup.h) before authority codes resolve.
 //
 // Texts never make GDAL or PROJ open a file or a URL: user texts and
 // authority codes go through GDAL's user-input reader with network and file
@@ -33,13 +33,9 @@
 #include <utility>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
+#include "core/base/error_report.h"
 #include "core/geometry/transformator/transformator.h"
 #include "core/geometry/utils/utils_records.h"
-
-namespace qvo::wire {
-class SrsDefinition;
-}
 
 namespace qvo::geometry::transformator {
 
@@ -64,9 +60,9 @@ class SpatialRef {
   ~SpatialRef();
 
   // A new, empty reference (OSRNewSpatialReference).
-  static client::Outcome<SpatialRef> create();
+  static Outcome<SpatialRef> create();
   // An independent copy (OSRClone).
-  client::Outcome<SpatialRef> clone() const;
+  Outcome<SpatialRef> clone() const;
 
   OGRSpatialReferenceH get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
@@ -94,11 +90,6 @@ struct Srs {
   // reference has no name or authority, a record holding just the text
   // (empty name and code, no id). Never fails.
   static Srs from_proj4(const std::string& text);
-
-  // The record of a definition stored on the server: its id, name and code;
-  // the PROJ.4 text only when the definition does not prefer its
-  // authority's definition.
-  static Srs from_definition(const wire::SrsDefinition& definition);
 };
 
 // The spatial reference of an EPSG number read with the given axis order:
@@ -116,38 +107,38 @@ struct EpsgAxisSrs {
 //    other type logs "Unknown SRS definition" and fails with
 //    kCustomAuthorityMessage.
 // The result reads coordinates in the traditional GIS order.
-client::Outcome<SpatialRef> into_spatial_ref(const Srs& srs);
-client::Outcome<SpatialRef> into_spatial_ref(Srs&& srs);
+Outcome<SpatialRef> into_spatial_ref(const Srs& srs);
+Outcome<SpatialRef> into_spatial_ref(Srs&& srs);
 // Returned as it is.
-client::Outcome<SpatialRef> into_spatial_ref(SpatialRef&& srs);
+Outcome<SpatialRef> into_spatial_ref(SpatialRef&& srs);
 // From the EPSG number (OSRImportFromEPSG), with the given axis order.
-client::Outcome<SpatialRef> into_spatial_ref(const EpsgAxisSrs& srs);
+Outcome<SpatialRef> into_spatial_ref(const EpsgAxisSrs& srs);
 
 // Values a transformation can be made from.
 template <class T>
 concept IntoSpatialRef = requires(T&& value) {
-  { into_spatial_ref(std::forward<T>(value)) } -> std::same_as<client::Outcome<SpatialRef>>;
+  { into_spatial_ref(std::forward<T>(value)) } -> std::same_as<Outcome<SpatialRef>>;
 };
 
 // The Srs of a spatial reference: its name ("Failed to get SRS name"), the
 // authority of its root ("Failed to get auth name") and the authority code
 // of its root as a signed 32-bit number, written in decimal. No PROJ.4 text
 // and no id.
-client::Outcome<Srs> srs_from_spatial_ref(const SpatialRef& srs);
-client::Outcome<Srs> srs_from_spatial_ref(SpatialRef&& srs);
+Outcome<Srs> srs_from_spatial_ref(const SpatialRef& srs);
+Outcome<Srs> srs_from_spatial_ref(SpatialRef&& srs);
 
 // A spatial reference from a user's text in any form GDAL reads as user
 // input: an authority code ("EPSG:4326", "ESRI:102100", "IAU_2015:30100"),
 // WKT, PROJ.4 or PROJJSON. Never opens a file or a URL; PROJ.4 parameters
 // naming a file by path are refused. The axis order is left as GDAL sets
 // it.
-client::Outcome<SpatialRef> parse_srs(std::string_view text);
+Outcome<SpatialRef> parse_srs(std::string_view text);
 
 // One GDAL spatial reference with the mutex that guards every use of it.
 class GdalSpatialRefWrapper {
  public:
   // Keeps a copy of the reference (OSRClone) and releases the given one.
-  static client::Outcome<GdalSpatialRefWrapper> create(SpatialRef srs);
+  static Outcome<GdalSpatialRefWrapper> create(SpatialRef srs);
   // Locks `other` and copies its reference; the copy has its own mutex.
   // Throws std::bad_alloc when GDAL cannot copy.
   GdalSpatialRefWrapper(const GdalSpatialRefWrapper& other);
@@ -163,7 +154,7 @@ class GdalSpatialRefWrapper {
     return std::forward<F>(f)(srs_.get());
   }
   // A copy of the reference, made under the lock.
-  client::Outcome<SpatialRef> copy_reference() const;
+  Outcome<SpatialRef> copy_reference() const;
 
   // GdalSpatialRefWrapper("<name>" <authority>:<code>), the authority left
   // out when the reference has none.
@@ -186,28 +177,28 @@ class GdalTransformation final : public BatchPointTransformator<double> {
   // Converts the source first, then the target; the first error is
   // returned.
   template <IntoSpatialRef S, IntoSpatialRef T>
-  static client::Outcome<GdalTransformation> create(S&& source, T&& target, bool temporal_z_axis) {
+  static Outcome<GdalTransformation> create(S&& source, T&& target, bool temporal_z_axis) {
     auto source_ref = into_spatial_ref(std::forward<S>(source));
     if (!source_ref) return unexpected(std::move(source_ref).error());
     auto target_ref = into_spatial_ref(std::forward<T>(target));
     if (!target_ref) return unexpected(std::move(target_ref).error());
     return from_references(std::move(*source_ref), std::move(*target_ref), temporal_z_axis);
   }
-  static client::Outcome<GdalTransformation> from_references(SpatialRef source, SpatialRef target,
+  static Outcome<GdalTransformation> from_references(SpatialRef source, SpatialRef target,
                                                              bool temporal_z_axis);
 
   GdalTransformation(const GdalTransformation&) = default;
   GdalTransformation(GdalTransformation&&) noexcept = default;
 
   // OSRExportToProj4 of the target, under the target's lock.
-  client::Outcome<std::string> get_target_as_proj4() const;
+  Outcome<std::string> get_target_as_proj4() const;
 
   bool no_op() const override { return false; }
   // Nothing happens when any array is empty; otherwise the arrays must have
   // equal lengths. GDAL transforms at most INT_MAX points per call, so
   // longer arrays take several calls. On failure the arrays may be partly
   // written.
-  client::Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
                                        std::span<double> z) const override;
   // Target and source exchanged (each copied under its lock).
   std::shared_ptr<BatchPointTransformator<double>> get_reverse_transformator() const override;
@@ -220,7 +211,7 @@ class GdalTransformation final : public BatchPointTransformator<double> {
 
   // transform_points with at most `max_per_call` points handed to GDAL per
   // call (transform_points uses INT_MAX).
-  client::Outcome<Ok> transform_points_in_calls(std::span<double> x, std::span<double> y, std::span<double> z,
+  Outcome<Ok> transform_points_in_calls(std::span<double> x, std::span<double> y, std::span<double> z,
                                                 std::size_t max_per_call) const;
 
  private:

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/base/number_text.h"
-#include "core/geometry/primitives.h"
+#include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry::transformator {
 namespace {
@@ -52,7 +52,7 @@ Point CustomTransform::apply(const Point& p) const {
   return {row(0), row(1), row(2)};
 }
 
-client::Outcome<Ok> CustomTransform::transform_points(std::span<double> x, std::span<double> y,
+Outcome<Ok> CustomTransform::transform_points(std::span<double> x, std::span<double> y,
                                                       std::span<double> z) const {
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
   for (std::size_t i = 0; i < n; ++i) {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "core/base/result.h"
-#include "core/client/error_report.h"
-#include "core/geometry/point.h"
+#include "core/base/error_report.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry::transformator {
 
@@ -30,7 +30,7 @@ class BatchPointTransformator {
   // True when the pass never changes coordinates; callers skip work then.
   virtual bool no_op() const = 0;
   // Transforms the points in place.
-  virtual client::Outcome<Ok> transform_points(std::span<T> x, std::span<T> y, std::span<T> z) const = 0;
+  virtual Outcome<Ok> transform_points(std::span<T> x, std::span<T> y, std::span<T> z) const = 0;
   // A new pass that undoes this one.
   virtual std::shared_ptr<BatchPointTransformator<T>> get_reverse_transformator() const = 0;
   virtual std::string debug_string() const = 0;
@@ -48,7 +48,7 @@ class SinglePointTransformator {
   virtual ~SinglePointTransformator() = default;
 
   virtual bool no_op() const = 0;
-  virtual client::Outcome<Ok> transform_point(PointT<T>& point) const = 0;
+  virtual Outcome<Ok> transform_point(PointT<T>& point) const = 0;
   virtual std::shared_ptr<SinglePointTransformator<T>> get_reverse_transformator() const = 0;
   virtual std::string debug_string() const = 0;
 
@@ -67,7 +67,7 @@ namespace detail {
 template <class T>
 class EmptyBatchPart : public BatchPointTransformator<T> {
  public:
-  client::Outcome<Ok> transform_points(std::span<T>, std::span<T>, std::span<T>) const override { return Ok{}; }
+  Outcome<Ok> transform_points(std::span<T>, std::span<T>, std::span<T>) const override { return Ok{}; }
   std::shared_ptr<BatchPointTransformator<T>> get_reverse_transformator() const override {
     return std::make_shared<EmptyPassT<T>>();
   }
@@ -75,7 +75,7 @@ class EmptyBatchPart : public BatchPointTransformator<T> {
 template <class T>
 class EmptySinglePart : public SinglePointTransformator<T> {
  public:
-  client::Outcome<Ok> transform_point(PointT<T>&) const override { return Ok{}; }
+  Outcome<Ok> transform_point(PointT<T>&) const override { return Ok{}; }
   std::shared_ptr<SinglePointTransformator<T>> get_reverse_transformator() const override {
     return std::make_shared<EmptyPassT<T>>();
   }
@@ -121,7 +121,7 @@ class CustomTransform final : public BatchPointTransformator<double> {
   // Transforms the first min(|x|, |y|, |z|) points, each row as
   // ((m0 * x + m1 * y) + m2 * z) + m3 of the old values; entries beyond the
   // shortest array stay as they are. Never fails.
-  client::Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
                                        std::span<double> z) const override;
   // The pass that maps back: for each axis j with s = the j-th swap,
   // origin'_j = origin_s + translate_s, translate'_j = -translate_s,

@@ -8,7 +8,7 @@
 // text.
 #pragma once
 
-#include "classlib/bridge/spatial.h"
+#include "bridge/spatial.h"
 
 namespace qvo::geometry::utils {
 

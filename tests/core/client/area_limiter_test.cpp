@@ -12,7 +12,7 @@
 
 #include "core/client/area_limiter.h"
 #include "core/client/connect.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/qvo_stable_client.h"
 #include "tests/standin/stable_features_service.h"
 #include "tests/standin/standin_server.h"

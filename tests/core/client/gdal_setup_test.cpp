@@ -1,4 +1,4 @@
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "core/base/log.h"
-#include "core/client/version.h"
+#include "core/base/version.h"
 #include "tests/core/base/log_capture.h"
 
 extern char** environ;

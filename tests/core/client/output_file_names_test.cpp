@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "core/base/debug_text.h"
+#include "core/client/helper_error.h"
+#include "core/conversions/serializable_error.h"
 
 namespace qvo::helper::file {
 namespace {
@@ -206,3 +208,33 @@ TEST_F(OutputFileNamesTest, AFailureUnderTheLockBreaksTheMap) {
 
 }  // namespace
 }  // namespace qvo::helper::file
+
+namespace qvo::helper {
+namespace {
+
+// A helper error travels as its text.
+TEST(ReportConversionTest, HelperErrors) {
+  struct Case {
+    Error error;
+    std::string text;
+    std::string debug;
+  };
+  const std::vector<Case> cases = {
+      {Error::NoValidFilenameFound{"/tmp/out", "a\"b"},
+       "No valid filename for path '/tmp/out' and file `a\"b` found",
+       R"(NoValidFilenameFound { base_path: "/tmp/out", name: "a\"b" })"},
+      {Error::ThreadFailed{}, "A thread panicked while holding a lock", "ThreadFailed"},
+      {Error::InvalidArgument{"srs", "Input must be in form of `EPSG:CODE`!"},
+       "Argument 'srs' has value 'Input must be in form of `EPSG:CODE`!' which is not supported",
+       R"(InvalidArgument { argument: "srs", value: "Input must be in form of `EPSG:CODE`!" })"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.text(), c.text);
+    EXPECT_EQ(c.error.debug_string(), c.debug);
+    const auto got = client::SerializableError::from_report(ErrorReport(c.error.text()));
+    EXPECT_EQ(got, client::SerializableError(c.text, client::ErrorKind::Internal));
+  }
+}
+
+}  // namespace
+}  // namespace qvo::helper

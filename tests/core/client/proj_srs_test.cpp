@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 
 namespace qvo::helper::gdal_helper {
 namespace {

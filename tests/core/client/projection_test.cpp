@@ -5,7 +5,7 @@
 #include <cpl_conv.h>
 #include <ogr_srs_api.h>
 
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 
 namespace qvo::helper::projections {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/client/version.h"
+#include "core/base/version.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/network/network_error.h"
 #include "tests/standin/stable_colors_srs_service.h"

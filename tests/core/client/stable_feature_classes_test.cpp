@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/client/connect.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/feature_class_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/network/network_error.h"

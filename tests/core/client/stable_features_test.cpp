@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/client/connect.h"
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/feature_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "tests/standin/stable_features_service.h"

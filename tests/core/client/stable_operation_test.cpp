@@ -1,7 +1,6 @@
 // The frame every stable operation shares: stream collection, the unary
 // call's missing message, statuses with and without the server's error
-// record, faults reported as panics through an exported entry, and one
-// span per operation named like its method.
+// record, and one span per operation named like its method.
 #include "core/client/stable_operation.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/xcodec.h"
 #include "core/client/connect.h"
 #include "core/client/qvo_stable_client.h"
-#include "core/client/serializable_error.h"
-#include "core/exports/c_handles.h"
-#include "core/exports/entry_frame.h"
+#include "core/conversions/serializable_error.h"
 #include "core/network/network_error.h"
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/standin_server.h"
@@ -34,12 +30,6 @@ wire::User user(std::int32_t id, const std::string& name) {
   u.set_name(name);
   u.set_right(wire::Read);
   return u;
-}
-
-wire::CommitDesc commit_without_time(std::int64_t id) {
-  wire::CommitDesc c;
-  c.set_id(id);
-  return c;
 }
 
 struct StableFrame : ::testing::Test {
@@ -102,29 +92,6 @@ TEST_F(StableFrame, StatusWithErrorRecordGivesTheRecordsKind) {
   const auto error = SerializableError::from_report(std::move(renamed).error());
   EXPECT_EQ(error.message, "no 9");
   EXPECT_EQ(error.error_kind, ErrorKind::ElementNotFound);
-}
-
-TEST_F(StableFrame, ConversionFaultIsAPanicThroughTheEntryAndTheClientStaysUsable) {
-  Reply reply;
-  reply.messages = {StandinServer::bytes(commit_without_time(1))};
-  server->script("/QvoStableCommitsApi/ListCommits", reply);
-  std::uint8_t* out = nullptr;
-  const auto length = ::ziruz_list_commits(exports::to_c(&client), &out);
-  const std::vector<std::uint8_t> bytes(out, out + length);
-  ::ziruz_free_byte_buffer(out, length);
-  const auto record = bridgecodec::decode<QVO3::Result<std::vector<QVO3::CommitDesc>>>(
-      bytes, bridgecodec::Policy::ClassLibrary);
-  ASSERT_FALSE(record.is_ok());
-  const auto& error = std::get<1>(record.value).value;
-  EXPECT_EQ(error.message, "Panic: 'Timestamp field is set'");
-  EXPECT_FALSE(error.error_back_trace.has_value());
-  EXPECT_FALSE(error.additional_data.has_value());
-
-  server->script("/QvoStableUserApi/ListOwners", Reply::message(StandinServer::bytes(user(3, "cleo"))));
-  auto owners = run([&] { return client.list_owners(); });
-  ASSERT_TRUE(owners) << owners.error().message();
-  ASSERT_EQ(owners->size(), 1u);
-  EXPECT_EQ((*owners)[0].name, "cleo");
 }
 
 TEST_F(StableFrame, EachOperationOpensOneSpanNamedLikeItsMethod) {

@@ -11,7 +11,7 @@
 #include "core/base/timestamp.h"
 #include "core/client/media_type.h"
 #include "core/client/model_tree_items.h"
-#include "core/client/wildcard.h"
+#include "core/base/wildcard.h"
 
 namespace {
 

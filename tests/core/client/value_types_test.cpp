@@ -7,7 +7,7 @@
 #include <google/protobuf/timestamp.pb.h>
 #include <gtest/gtest.h>
 
-#include "core/client/conversion_fault.h"
+#include "core/base/conversion_fault.h"
 #include "core/client/value_types_codec.h"
 #include "core/network/wire/common.pb.h"
 #include "core/network/wire/sections.pb.h"

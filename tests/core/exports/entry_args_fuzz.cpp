@@ -21,9 +21,9 @@
 #include <tuple>
 #include <vector>
 
-#include "classlib/bridge/node_link.h"
-#include "classlib/bridge/serializable_error.h"
-#include "classlib/bridge/spatial.h"
+#include "bridge/node_link.h"
+#include "bridge/serializable_error.h"
+#include "bridge/spatial.h"
 #include "core/exports/entry_arguments.h"
 
 namespace {

@@ -9,20 +9,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/node_link.h"
+#include "bridge/node_link.h"
+#include "bridge/commits.h"
+#include "bridge/result.h"
+#include "bridge/xcodec.h"
 #include "core/client/qvo_stable_client.h"
+#include "core/exports/c_handles.h"
+#include "core/exports/qvo_api.h"
+#include "tests/standin/standin_server.h"
+#include "tests/standin/test_channel.h"
 
 // The entry macros against a real connection object, which runs nothing
 // on the network here.
 QVO_EXPORT_STABLE(qvo_test_entry_stable, (std::int64_t, std::string),
                   [](qvo::client::QvoStableClient&, std::int64_t n,
-                     std::string s) -> qvo::client::Outcome<std::string> { return s + ":" + std::to_string(n); })
-QVO_EXPORT_LOCAL(qvo_test_entry_local, (bool), [](bool b) -> qvo::client::Outcome<bool> { return !b; })
+                     std::string s) -> qvo::Outcome<std::string> { return s + ":" + std::to_string(n); })
+QVO_EXPORT_LOCAL(qvo_test_entry_local, (bool), [](bool b) -> qvo::Outcome<bool> { return !b; })
 
 namespace qvo::exports {
 namespace {
@@ -30,7 +38,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using client::ErrorKind;
 using client::Handle;
-using client::Outcome;
 using client::SerializableError;
 
 // Stands for a connection: the frame needs only its runtime handle.
@@ -243,7 +250,7 @@ TEST(EntryFrame, OperationErrorsKeepTheirKindAndDetail) {
 
   out = nullptr;
   const auto reported = Frame<void()>::run_local(
-      &out, {}, [] { return Outcome<bool>(unexpected(client::ErrorReport("root").context("what the caller sees"))); });
+      &out, {}, [] { return Outcome<bool>(unexpected(ErrorReport("root").context("what the caller sees"))); });
   EXPECT_EQ(take(out, reported), err_record("what the caller sees"));
 }
 
@@ -280,6 +287,54 @@ TEST(EntryFrame, EntriesMadeByTheMacrosTakeOnePairPerArgument) {
   const Bytes flag = {1};
   length = qvo_test_entry_local(flag.data(), flag.size(), &out);
   EXPECT_EQ(take(out, length), (Bytes{0, 0, 0, 0, 0}));
+}
+
+wire::CommitDesc commit_without_time(std::int64_t id) {
+  wire::CommitDesc c;
+  c.set_id(id);
+  return c;
+}
+
+wire::User user(std::int32_t id, const std::string& name) {
+  wire::User u;
+  u.set_id(id);
+  u.set_name(name);
+  u.set_right(wire::Read);
+  return u;
+}
+
+// The frame around a real connection to the stand-in server.
+struct StableEntryFrame : ::testing::Test {
+  std::unique_ptr<test::StandinServer> server = test::StandinServer::start();
+  client::QvoStableClient client = test::connect_stable_client(*server);
+
+  template <class Fn>
+  auto run(Fn fn) {
+    return client.runtime()->block_on(fn);
+  }
+};
+
+TEST_F(StableEntryFrame, ConversionFaultIsAPanicThroughTheEntryAndTheClientStaysUsable) {
+  test::StandinServer::Reply reply;
+  reply.messages = {test::StandinServer::bytes(commit_without_time(1))};
+  server->script("/QvoStableCommitsApi/ListCommits", reply);
+  std::uint8_t* out = nullptr;
+  const auto length = ::ziruz_list_commits(exports::to_c(&client), &out);
+  const std::vector<std::uint8_t> bytes(out, out + length);
+  ::ziruz_free_byte_buffer(out, length);
+  const auto record = bridgecodec::decode<QVO3::Result<std::vector<QVO3::CommitDesc>>>(
+      bytes, bridgecodec::Policy::ClassLibrary);
+  ASSERT_FALSE(record.is_ok());
+  const auto& error = std::get<1>(record.value).value;
+  EXPECT_EQ(error.message, "Panic: 'Timestamp field is set'");
+  EXPECT_FALSE(error.error_back_trace.has_value());
+  EXPECT_FALSE(error.additional_data.has_value());
+
+  server->script("/QvoStableUserApi/ListOwners", test::StandinServer::Reply::message(test::StandinServer::bytes(user(3, "cleo"))));
+  auto owners = run([&] { return client.list_owners(); });
+  ASSERT_TRUE(owners) << owners.error().message();
+  ASSERT_EQ(owners->size(), 1u);
+  EXPECT_EQ((*owners)[0].name, "cleo");
 }
 
 }  // namespace

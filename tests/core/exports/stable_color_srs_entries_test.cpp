@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "classlib/bridge/colors.h"
-#include "classlib/bridge/query_filters.h"
-#include "classlib/bridge/spatial.h"
-#include "classlib/bridge/xcodec.h"
+#include "bridge/colors.h"
+#include "bridge/query_filters.h"
+#include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/exports/c_handles.h"
 #include "core/exports/qvo_api.h"

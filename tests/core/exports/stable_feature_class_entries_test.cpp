@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/data_tables.h"
-#include "classlib/bridge/feature_classes.h"
-#include "classlib/bridge/xcodec.h"
+#include "bridge/data_tables.h"
+#include "bridge/feature_classes.h"
+#include "bridge/xcodec.h"
 #include "core/client/feature_class_records.h"
 #include "core/exports/qvo_api.h"
 #include "core/network/wire/services.pb.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/attributes.h"
-#include "classlib/bridge/features.h"
-#include "classlib/bridge/locks.h"
-#include "classlib/bridge/sfs.h"
-#include "classlib/bridge/xcodec.h"
+#include "bridge/attributes.h"
+#include "bridge/features.h"
+#include "bridge/locks.h"
+#include "bridge/sfs.h"
+#include "bridge/xcodec.h"
 #include "core/exports/qvo_api.h"
 #include "tests/standin/stable_features_service.h"
 #include "tests/standin/standin_server.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/commits.h"
-#include "classlib/bridge/model_tree.h"
-#include "classlib/bridge/users.h"
-#include "classlib/bridge/xcodec.h"
+#include "bridge/commits.h"
+#include "bridge/model_tree.h"
+#include "bridge/users.h"
+#include "bridge/xcodec.h"
 #include "core/exports/qvo_api.h"
 #include "tests/standin/stable_model_tree_service.h"
 #include "tests/standin/standin_server.h"

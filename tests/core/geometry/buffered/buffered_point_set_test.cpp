@@ -1,4 +1,5 @@
 #include "core/geometry/buffered/buffered_point_set.h"
+#include "core/geometry/errors/error.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,8 @@ TEST(BufferedPointSetTest, ConcaveHullIgnoresZ) {
   // Points that differ only in z coincide in the plane: too few for a hull.
   auto column = point_set({{1, 1, 0}, {1, 1, 1}, {1, 1, 2}, {2, 2, 0}}).get_concave_hull(3, 1);
   ASSERT_FALSE(column);
-  ASSERT_TRUE(column.error().geometry_error());
-  EXPECT_TRUE(column.error().geometry_error()->get_if<Error::NotEnoughPointsForConcaveHull>());
+  ASSERT_TRUE(qvo::geometry::error_of(column.error()));
+  EXPECT_TRUE(qvo::geometry::error_of(column.error())->get_if<Error::NotEnoughPointsForConcaveHull>());
 }
 
 TEST(BufferedPointSetTest, DebugText) {

@@ -49,7 +49,7 @@ std::array<std::uint8_t, 4> word_bytes(std::uint32_t word) {
 
 // The vertex an add of node flags named; a failure reads as a marker that
 // no test expects.
-std::optional<std::size_t> vertex_of(const client::Outcome<std::optional<std::size_t>>& added) {
+std::optional<std::size_t> vertex_of(const Outcome<std::optional<std::size_t>>& added) {
   return added ? *added : std::optional<std::size_t>(std::numeric_limits<std::size_t>::max());
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/geometry/buffered/common_data.h"
-#include "core/geometry/point.h"
+#include "core/geometry/primitives/point.h"
 
 namespace qvo::geometry::fixtures {
 

@@ -132,8 +132,8 @@ TEST(CachedPropertyWriteTest, DifferentValueTypesAreRefused) {
     auto result = c.use_append ? append(wide, narrow) : copy_value_to_other(narrow, 0, wide);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message(), "Mismatch between property type and values");
-    ASSERT_TRUE(result.error().geometry_error().has_value());
-    EXPECT_NE(result.error().geometry_error()->get_if<Error::PropertyTypeMismatch>(), nullptr);
+    ASSERT_TRUE((qvo::geometry::error_of(result.error()) != nullptr));
+    EXPECT_NE(qvo::geometry::error_of(result.error())->get_if<Error::PropertyTypeMismatch>(), nullptr);
     EXPECT_EQ(cached_values<float>(narrow), (std::vector<std::optional<float>>{1.5F}));
     EXPECT_EQ(cached_values<double>(wide), (std::vector<std::optional<double>>{2.5}));
     EXPECT_TRUE(warnings.saw("Mismatched property types"));

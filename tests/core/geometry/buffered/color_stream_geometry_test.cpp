@@ -39,7 +39,7 @@ Colormap discrete_map() {
 }
 
 template <class T>
-T made(client::Outcome<T> outcome) {
+T made(Outcome<T> outcome) {
   if (!outcome) throw std::runtime_error(outcome.error().message());
   return std::move(*outcome);
 }

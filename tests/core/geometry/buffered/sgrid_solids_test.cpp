@@ -148,8 +148,8 @@ TEST(SGridSolidTest, NodeAlignedGridsAreRefused) {
   auto solid = convert_to_solid(make_grid({.alignment = PropAlignment::Point}), true, true);
   ASSERT_FALSE(solid.has_value());
   EXPECT_EQ(solid.error().message(), "It is currently not possible to create this output for point-based properties.");
-  ASSERT_TRUE(solid.error().geometry_error().has_value());
-  EXPECT_NE(solid.error().geometry_error()->get_if<Error::InvalidSGridPropertyOutputType>(), nullptr);
+  ASSERT_TRUE((qvo::geometry::error_of(solid.error()) != nullptr));
+  EXPECT_NE(qvo::geometry::error_of(solid.error())->get_if<Error::InvalidSGridPropertyOutputType>(), nullptr);
 }
 
 TEST(SGridSolidTest, NeighbouringCellsShareTheirNodes) {
@@ -231,8 +231,8 @@ TEST(SGridSolidTest, GridsShortOfDataFailInsteadOfReadingPastThem) {
     auto solid = convert_to_solid(std::move(grid), true, true);
     ASSERT_FALSE(solid.has_value());
     EXPECT_EQ(solid.error().message(), c.message);
-    ASSERT_TRUE(solid.error().geometry_error().has_value());
-    EXPECT_NE(solid.error().geometry_error()->get_if<Error::InvalidSGrid>(), nullptr);
+    ASSERT_TRUE((qvo::geometry::error_of(solid.error()) != nullptr));
+    EXPECT_NE(qvo::geometry::error_of(solid.error())->get_if<Error::InvalidSGrid>(), nullptr);
   }
 }
 

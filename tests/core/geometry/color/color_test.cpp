@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 #include "core/geometry/color/color.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
@@ -51,8 +52,8 @@ TEST(ColorHex, ParsesOnlyHashAndSixHexDigits) {
     ASSERT_FALSE(parsed) << c.text;
     // The whole input comes back unchanged, for the caller to report.
     EXPECT_EQ(parsed.error().message(), "Invalid hex code: " + c.text);
-    ASSERT_TRUE(parsed.error().geometry_error());
-    const auto* invalid = parsed.error().geometry_error()->get_if<Error::InvalidHex>();
+    ASSERT_TRUE(qvo::geometry::error_of(parsed.error()));
+    const auto* invalid = qvo::geometry::error_of(parsed.error())->get_if<Error::InvalidHex>();
     ASSERT_NE(invalid, nullptr);
     EXPECT_EQ(invalid->hex, c.text);
   }

@@ -1,4 +1,5 @@
 #include "core/geometry/common/concave_hull.h"
+#include "core/geometry/errors/error.h"
 
 #include <cmath>
 #include <cstdint>
@@ -41,7 +42,7 @@ TEST(ConcaveHull, FewerThanThreeDistinctPointsFail) {
     const auto hull = ConcaveHull::compute_concave_hull(points, 3, 1);
     ASSERT_FALSE(hull.has_value());
     EXPECT_EQ(hull.error().message(), "Cannot calculate the concave hull for less than 3 vertices");
-    EXPECT_NE(hull.error().geometry_error()->get_if<Error::NotEnoughPointsForConcaveHull>(), nullptr);
+    EXPECT_NE(qvo::geometry::error_of(hull.error())->get_if<Error::NotEnoughPointsForConcaveHull>(), nullptr);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 
 namespace qvo::geometry {
 namespace {

@@ -1,4 +1,5 @@
 #include "core/geometry/common/property.h"
+#include "core/geometry/errors/error.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(PropertyAddValueTest, AcceptsOnlyTheOwnAlternative) {
         EXPECT_EQ(p.raw.data.len(), 2u) << c.name;
       } else {
         EXPECT_EQ(index.error().message(), "Property type mismatch") << c.name;
-        EXPECT_FALSE(index.error().geometry_error().has_value()) << c.name;
+        EXPECT_FALSE((qvo::geometry::error_of(index.error()) != nullptr)) << c.name;
         EXPECT_EQ(p.raw.data.len(), 1u) << c.name;
       }
     }
@@ -239,7 +240,7 @@ TEST(PropertyDebugTest, Texts) {
 // upload hook.
 template <class T>
 struct ScriptedValues {
-  std::vector<client::Outcome<std::optional<T>>> items;
+  std::vector<Outcome<std::optional<T>>> items;
   std::string attached_to;
   std::size_t number = 0;
   int context = 0;
@@ -247,13 +248,13 @@ struct ScriptedValues {
 
 template <class T>
 PropertyValueStream<T> values(const ScriptedValues<T>& c) {
-  return PropertyValueStream<T>([&c, i = std::size_t{0}]() mutable -> std::optional<client::Outcome<std::optional<T>>> {
+  return PropertyValueStream<T>([&c, i = std::size_t{0}]() mutable -> std::optional<Outcome<std::optional<T>>> {
     if (i >= c.items.size()) return std::nullopt;
     return c.items[i++];
   });
 }
 template <class T>
-client::Outcome<SharedPropertyContainer<T>> buffer(ScriptedValues<T>&& c) {
+Outcome<SharedPropertyContainer<T>> buffer(ScriptedValues<T>&& c) {
   return collect_values(values(c));
 }
 struct Sender {
@@ -272,7 +273,7 @@ struct ScriptedPropertyTypes {
 };
 using Scripted = ScriptedPropertyTypes;
 
-Property<Scripted> scripted(std::string name, std::vector<client::Outcome<std::optional<double>>> items) {
+Property<Scripted> scripted(std::string name, std::vector<Outcome<std::optional<double>>> items) {
   return Property<Scripted>{
       true, RawProperty<Scripted>{std::move(name), PropertyContainer<Scripted>::of<double>({std::move(items), "", 0, 0})}};
 }
@@ -295,7 +296,7 @@ TEST(PropertyBufferTest, BuffersIntoMemory) {
 TEST(PropertyBufferTest, GeometryPropertiesInOrderFirstErrorWins) {
   EXPECT_TRUE(buffer_properties(std::vector<Property<Scripted>>{})->empty());
 
-  const auto fail = [](const char* text) { return client::Outcome<std::optional<double>>(qvo::unexpected(client::ErrorReport(text))); };
+  const auto fail = [](const char* text) { return Outcome<std::optional<double>>(qvo::unexpected(ErrorReport(text))); };
   std::vector<Property<Scripted>> three;
   three.push_back(scripted("a", {std::optional<double>(1.0)}));
   three.push_back(scripted("b", {std::optional<double>(2.0), fail("second broke")}));

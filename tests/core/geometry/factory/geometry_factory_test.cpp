@@ -16,7 +16,7 @@ namespace {
 // A factory whose profiles differ from its collections.
 struct ProfileFactory : BufferedFactory {
   template <GeometryConstructable H>
-  client::Outcome<Collection> create_profile(const H& header, Properties p) {
+  Outcome<Collection> create_profile(const H& header, Properties p) {
     auto made = create_empty_collection(header, std::move(p));
     if (made) made->common.name += " (profile)";
     return made;
@@ -30,7 +30,7 @@ static_assert(PropertyContainerCreator<FactoryContainerCreator<BufferedFactory>>
 
 // A reader's use of the factory: generic, unaware where the geometry goes.
 template <GeometryFactory G>
-client::Outcome<typename G::PointSet> read_points(G& factory, const std::vector<std::pair<Point, double>>& rows) {
+Outcome<typename G::PointSet> read_points(G& factory, const std::vector<std::pair<Point, double>>& rows) {
   FactoryProperties<G> properties;
   properties.push_back({false, create_raw_property<double>(factory, "depth")});
   auto set = factory.create_pointset(GeometryHeader{"read", Point{}, {}, false}, std::move(properties));

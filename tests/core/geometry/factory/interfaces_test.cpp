@@ -74,17 +74,17 @@ TEST(GeometryInterfacesTest, MeshCopiesKeepTheirPrimitives) {
 TEST(GeometryInterfacesTest, StreamsCollectOrStopAtTheFirstError) {
   struct Case {
     const char* name;
-    std::vector<client::Outcome<int>> items;
+    std::vector<Outcome<int>> items;
     std::optional<std::vector<int>> expected;  // nullopt: the error
   };
   std::vector<Case> cases;
   cases.push_back({"empty", {}, std::vector<int>{}});
   cases.push_back({"values", {1, 2, 3}, std::vector<int>{1, 2, 3}});
-  cases.push_back({"error after one", {1, qvo::unexpected(client::ErrorReport("stream broke")), 3}, std::nullopt});
+  cases.push_back({"error after one", {1, qvo::unexpected(ErrorReport("stream broke")), 3}, std::nullopt});
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::size_t pulled = 0;
-    ItemStream<int> stream([&]() -> std::optional<client::Outcome<int>> {
+    ItemStream<int> stream([&]() -> std::optional<Outcome<int>> {
       if (pulled >= c.items.size()) return std::nullopt;
       return c.items[pulled++];
     });

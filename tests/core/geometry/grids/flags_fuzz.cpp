@@ -7,7 +7,6 @@
 
 #include "core/geometry/grids/region_flags.h"
 #include "core/geometry/s_grids/node_flags.h"
-#include "core/network/wire/grids.pb.h"
 
 namespace {
 
@@ -62,15 +61,6 @@ void exercise(RegionFlags& flags, const FlagData& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const FlagData bytes(data + 3, data + size);
-
-  if (data[0] & 0x80) {
-    qvo::wire::RegionFlagsHeader header;
-    if (!header.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) return 0;
-    auto flags = qvo::geometry::region_flags_from_wire(header);
-    check(flags.has_value() == (header.flag_esize() != 0));
-    if (flags && header.flag_esize() <= 64) exercise(*flags, bytes);
-    return 0;
-  }
 
   std::vector<Region> regions;
   for (std::uint8_t i = 0; i < (data[2] & 3); ++i) regions.push_back(Region{"r", std::uint64_t{data[2]} >> 2 << i});

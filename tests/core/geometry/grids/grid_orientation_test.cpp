@@ -16,7 +16,8 @@
 
 #include "core/geometry/common/property_container_types.h"
 #include "core/geometry/grids/grid_bound.h"
-#include "core/geometry/point_json.h"
+#include "core/geometry/primitives/point_json.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
@@ -58,7 +59,7 @@ TEST(GridOrientationCreate, RefusesZeroAndParallelAxesOnly) {
       continue;
     }
     EXPECT_EQ(made.error().message(), "Parallel vectors are not valid to describe a Grid.");
-    const auto* payload = made.error().geometry_error()->get_if<Error::InvalidGridOrientation>();
+    const auto* payload = qvo::geometry::error_of(made.error())->get_if<Error::InvalidGridOrientation>();
     ASSERT_NE(payload, nullptr);
     EXPECT_EQ(payload->axis[0], c.u);
     EXPECT_EQ(payload->axis[1], c.v);

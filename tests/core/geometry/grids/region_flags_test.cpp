@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/base/log.h"
-#include "core/network/wire/grids.pb.h"
 #include "tests/core/base/log_capture.h"
+#include "core/geometry/errors/error.h"
 
 namespace qvo::geometry {
 namespace {
@@ -39,10 +39,10 @@ std::vector<Bytes> drain(FlagChunks chunks) {
   return out;
 }
 
-void expect_region_flags_error(const client::ErrorReport& report) {
+void expect_region_flags_error(const ErrorReport& report) {
   EXPECT_EQ(report.message(), kCorrupt);
-  ASSERT_TRUE(report.geometry_error().has_value());
-  EXPECT_NE(report.geometry_error()->get_if<Error::InvalidRegionFlags>(), nullptr);
+  ASSERT_TRUE((qvo::geometry::error_of(report) != nullptr));
+  EXPECT_NE(qvo::geometry::error_of(report)->get_if<Error::InvalidRegionFlags>(), nullptr);
 }
 
 TEST(RegionFlagsTest, AppendTakesWholeElementsOnly) {
@@ -67,12 +67,6 @@ TEST(RegionFlagsTest, ElementSizeZeroIsRefused) {
   auto made = RegionFlags::from_metadata({{"a", 1}}, 0, 0, 8);
   ASSERT_FALSE(made.has_value());
   expect_region_flags_error(made.error());
-
-  wire::RegionFlagsHeader header;
-  header.set_flag_bit_length(8);
-  auto from_wire = region_flags_from_wire(header);
-  ASSERT_FALSE(from_wire.has_value());
-  expect_region_flags_error(from_wire.error());
 }
 
 TEST(RegionFlagsTest, ElementsIgnoreTheSourceOffset) {
@@ -224,22 +218,7 @@ TEST(RegionFlagsTest, SGridBitAboveTheBitLengthIsLogged) {
       << lines[0];
 }
 
-TEST(RegionFlagsTest, WireHeaderCarriesTheMetadata) {
-  const std::vector<Region> regions = {{"Region ü", 7}, {"", 0}, {"last", 63}};
-  RegionFlags flags = make(3, {1, 2, 3}, regions, 17, 21);
-
-  wire::RegionFlagsHeader header;
-  ASSERT_TRUE(header.ParseFromString(region_flags_to_wire(flags).SerializeAsString()));
-  EXPECT_EQ(header.flag_esize(), 3U);
-  EXPECT_EQ(header.flag_offset(), 17U);
-  EXPECT_EQ(header.flag_bit_length(), 21U);
-  ASSERT_EQ(header.regions_size(), 3);
-  EXPECT_EQ(header.regions(0).region_name(), "Region ü");
-  EXPECT_EQ(header.regions(2).position(), 63U);
-
-  auto back = region_flags_from_wire(header);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(*back, flags.copy_without_data());
+TEST(RegionFlagsTest, RegionDebugText) {
   EXPECT_EQ(debug_string(Region{"a\"b", 3}), "Region { region_name: \"a\\\"b\", position: 3 }");
 }
 

@@ -50,7 +50,7 @@ std::vector<Point> random_points(std::uint64_t seed, std::size_t n, double nan_s
 
 std::vector<Indices> leaves(KdTree tree) {
   std::vector<Indices> out;
-  auto r = KdTree::with_leaves(std::move(tree), [&out](Indices l) -> client::Outcome<Ok> {
+  auto r = KdTree::with_leaves(std::move(tree), [&out](Indices l) -> Outcome<Ok> {
     out.push_back(std::move(l));
     return Ok{};
   });
@@ -195,7 +195,7 @@ TEST(KdTree, EachDepthTakesTheNextAxis) {
 
 TEST(KdTree, RefusesWhatItCannotBuild) {
   const auto points = on_x({1, 2, 3});
-  const auto expect_refused = [](const client::Outcome<KdTree>& result, const std::string& text) {
+  const auto expect_refused = [](const Outcome<KdTree>& result, const std::string& text) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message(), text);
   };
@@ -238,7 +238,7 @@ TEST(KdTree, WithLeavesStopsAtTheFirstError) {
   EXPECT_EQ(KdTree::node(KdTree::leaf({0}), KdTree::node(KdTree::leaf({1}), KdTree::leaf({2}))).leaf_count(), 3U);
 
   std::vector<Indices> visited;
-  const auto ok = KdTree::with_leaves(make(), [&visited](Indices l) -> client::Outcome<std::size_t> {
+  const auto ok = KdTree::with_leaves(make(), [&visited](Indices l) -> Outcome<std::size_t> {
     visited.push_back(l);
     return l.size();
   });
@@ -247,9 +247,9 @@ TEST(KdTree, WithLeavesStopsAtTheFirstError) {
   EXPECT_EQ(visited, (std::vector<Indices>{{0}, {1, 2}, {3}, {4}}));
 
   visited.clear();
-  const auto failed = KdTree::with_leaves(make(), [&visited](Indices l) -> client::Outcome<std::size_t> {
+  const auto failed = KdTree::with_leaves(make(), [&visited](Indices l) -> Outcome<std::size_t> {
     visited.push_back(l);
-    if (l.size() == 2) return qvo::unexpected(client::ErrorReport("tile failed"));
+    if (l.size() == 2) return qvo::unexpected(ErrorReport("tile failed"));
     return l.size();
   });
   ASSERT_FALSE(failed.has_value());

@@ -1,4 +1,5 @@
 #include "core/geometry/primitive_based/primitives.h"
+#include "core/geometry/errors/error.h"
 
 #include <array>
 #include <cmath>
@@ -72,7 +73,7 @@ TEST(Primitives, TriangleNormalFollowsTheCornerOrder) {
       EXPECT_EQ(*n, *c.expected);
     } else {
       ASSERT_FALSE(n.has_value());
-      const auto* error = n.error().geometry_error()->get_if<Error::DegeneratedTriangle>();
+      const auto* error = qvo::geometry::error_of(n.error())->get_if<Error::DegeneratedTriangle>();
       ASSERT_NE(error, nullptr);
       EXPECT_EQ(error->broken, triangle);
       EXPECT_EQ(error->vertices, c.corners);

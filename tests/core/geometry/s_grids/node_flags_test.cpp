@@ -1,4 +1,5 @@
 #include "core/geometry/s_grids/node_flags.h"
+#include "core/geometry/errors/error.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,8 @@ TEST(BufferedNodeFlagsTest, PushTakesOneVertexAtATime) {
     auto failed = flags.push_flag_data_for_vertex(wrong);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().message(), "Voxet Region Flags data is corrupt.");
-    ASSERT_TRUE(failed.error().geometry_error().has_value());
-    EXPECT_NE(failed.error().geometry_error()->get_if<Error::InvalidRegionFlags>(), nullptr);
+    ASSERT_TRUE((qvo::geometry::error_of(failed.error()) != nullptr));
+    EXPECT_NE(qvo::geometry::error_of(failed.error())->get_if<Error::InvalidRegionFlags>(), nullptr);
   }
   EXPECT_EQ(flags.count(), 1U);
   EXPECT_EQ(SGridFlags::from_vec(*flags.get_flags_for_nth_vertex(0)), std::vector<SGridFlags>{SGridFlags(0x805)});

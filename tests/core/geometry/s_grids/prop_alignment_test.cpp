@@ -5,32 +5,14 @@
 #include <vector>
 
 #include "core/geometry/common/property.h"
-#include "core/network/wire/grids.pb.h"
 
 namespace qvo::geometry {
 namespace {
 
-// The wire numbers the cases the other way round; names decide.
-TEST(PropAlignmentTest, WireConversionGoesByName) {
-  struct Case {
-    PropAlignment alignment;
-    const char* name;
-    const char* wire_name;
-  };
-  const std::vector<Case> cases = {{PropAlignment::Cell, "Cell", "CellAligned"},
-                                   {PropAlignment::Point, "Point", "PointAligned"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(to_string(c.alignment), c.name);
-    EXPECT_EQ(wire::SGridPropAlignment_Name(to_wire(c.alignment)), c.wire_name);
-    wire::SGridPropAlignment parsed{};
-    ASSERT_TRUE(wire::SGridPropAlignment_Parse(c.wire_name, &parsed));
-    EXPECT_EQ(prop_alignment_from_wire(parsed), c.alignment);
-  }
+TEST(PropAlignmentTest, Names) {
+  EXPECT_EQ(to_string(PropAlignment::Cell), "Cell");
+  EXPECT_EQ(to_string(PropAlignment::Point), "Point");
   EXPECT_EQ(static_cast<int>(PropAlignment::Cell), 0);
-  EXPECT_EQ(static_cast<int>(to_wire(PropAlignment::Cell)), 1);
-  EXPECT_EQ(prop_alignment_from_wire(0), PropAlignment::Point);
-  EXPECT_EQ(prop_alignment_from_wire(2), std::nullopt);
-  EXPECT_EQ(prop_alignment_from_wire(-1), std::nullopt);
 }
 
 Property<CachedPropertyTypes> property(std::string name, bool primitive_aligned) {

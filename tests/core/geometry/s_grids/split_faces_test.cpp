@@ -1,4 +1,5 @@
 #include "core/geometry/s_grids/split_faces.h"
+#include "core/geometry/errors/error.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(FaceCornersTest, CornersOutsideTheBoundOrThePointsAreErrors) {
         CellFace{c.face, c.cell}.convert_to_points(bound, std::span<const Point>(points).first(c.point_count));
     ASSERT_FALSE(corners);
     EXPECT_EQ(corners.error().message(), c.message);
-    EXPECT_TRUE(corners.error().geometry_error()->get_if<Error::InvalidSGrid>());
+    EXPECT_TRUE(qvo::geometry::error_of(corners.error())->get_if<Error::InvalidSGrid>());
   }
 }
 

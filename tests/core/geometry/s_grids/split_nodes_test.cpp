@@ -1,4 +1,5 @@
 #include "core/geometry/s_grids/split_nodes.h"
+#include "core/geometry/errors/error.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(SplitNodeSlotsTest, SlotLookupTable) {
       ASSERT_FALSE(position);
       EXPECT_EQ(found.error().message(),
                 "Invalid SGrid: cell corner slot " + std::to_string(c.slot) + " is not below 8");
-      EXPECT_TRUE(found.error().geometry_error()->get_if<Error::InvalidSGrid>());
+      EXPECT_TRUE(qvo::geometry::error_of(found.error())->get_if<Error::InvalidSGrid>());
       continue;
     }
     ASSERT_TRUE(found);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 #include "core/geometry/buffered/buffered_collection.h"
 #include "core/geometry/buffered/buffered_factory.h"
 #include "core/geometry/transformator/srs.h"
@@ -34,7 +34,7 @@ using Geometry = BufferedReadableGeometry;
 GeometryHeader header(std::string name) { return GeometryHeader{std::move(name), {}, {}, false}; }
 
 template <class T>
-T made(client::Outcome<T> outcome) {
+T made(Outcome<T> outcome) {
   if (!outcome) throw std::runtime_error(outcome.error().message());
   return std::move(*outcome);
 }
@@ -87,10 +87,10 @@ class PickyPass final : public BatchPointTransformator<double> {
  public:
   explicit PickyPass(std::size_t max_batch = SIZE_MAX) : max_batch_(max_batch) {}
   bool no_op() const override { return false; }
-  client::Outcome<Ok> transform_points(std::span<double> x, std::span<double>, std::span<double>) const override {
-    if (x.size() > max_batch_) return unexpected(client::ErrorReport("batch too long"));
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double>, std::span<double>) const override {
+    if (x.size() > max_batch_) return unexpected(ErrorReport("batch too long"));
     for (const double v : x) {
-      if (v < 0) return unexpected(client::ErrorReport("negative x"));
+      if (v < 0) return unexpected(ErrorReport("negative x"));
     }
     for (double& v : x) v += 1;
     return Ok{};

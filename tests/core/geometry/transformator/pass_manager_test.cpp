@@ -17,9 +17,9 @@ namespace {
 class FailingPass final : public BatchPointTransformator<double> {
  public:
   bool no_op() const override { return false; }
-  client::Outcome<Ok> transform_points(std::span<double> x, std::span<double>, std::span<double>) const override {
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double>, std::span<double>) const override {
     if (!x.empty()) x[0] = -999;
-    return unexpected(client::ErrorReport("pass failed"));
+    return unexpected(ErrorReport("pass failed"));
   }
   std::shared_ptr<BatchPointTransformator<double>> get_reverse_transformator() const override {
     return std::make_shared<FailingPass>();
@@ -33,7 +33,7 @@ class ShiftPass final : public SinglePointTransformator<double> {
  public:
   explicit ShiftPass(std::vector<Point>* seen = nullptr) : seen_(seen) {}
   bool no_op() const override { return false; }
-  client::Outcome<Ok> transform_point(Point& p) const override {
+  Outcome<Ok> transform_point(Point& p) const override {
     if (seen_ != nullptr) seen_->push_back(p);
     p.x += 100;
     return Ok{};

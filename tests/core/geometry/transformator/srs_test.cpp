@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/client/gdal_setup.h"
+#include "core/base/gdal_setup.h"
 #include "core/geometry/transformator/pass_manager.h"
-#include "core/network/wire/srs.pb.h"
 #include "tests/core/base/log_capture.h"
 
 namespace qvo::geometry::transformator {
@@ -269,20 +268,6 @@ TEST_F(SrsTest, FullCodesAndServerDefinitions) {
   EXPECT_EQ(code_srs("EPSG", "").to_full_code(), std::nullopt);
   EXPECT_EQ(code_srs("", "4326").to_full_code(), std::nullopt);
 
-  wire::SrsDefinition definition;
-  definition.set_id(12);
-  definition.set_name("UTM 33");
-  definition.set_proj_4_param("+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs");
-  definition.set_code_type("EPSG");
-  definition.set_code_name("32633");
-  EXPECT_EQ(Srs::from_definition(definition),
-            (Srs{12, "UTM 33", "+proj=utm +zone=33 +datum=WGS84 +units=m +no_defs", "EPSG", "32633"}));
-  definition.set_prefer_authority_definition(true);
-  EXPECT_EQ(Srs::from_definition(definition), (Srs{12, "UTM 33", std::nullopt, "EPSG", "32633"}));
-  // An empty text defines nothing: the code is used.
-  definition.set_prefer_authority_definition(false);
-  definition.set_proj_4_param("");
-  EXPECT_EQ(Srs::from_definition(definition).proj4_param, std::nullopt);
 }
 
 TEST_F(GdalTransformationTest, AgreesWithCs2cs) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/bridge/xcodec.h"
+#include "bridge/xcodec.h"
 
 namespace qvo::geometry::utils {
 namespace {

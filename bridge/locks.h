@@ -1,0 +1,27 @@
+// Locks on features.
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bridge/enumerations.h"
+#include "bridge/result.h"
+
+namespace QVO3 {
+
+struct LockInfoXfer {
+  // The lock's key: what releasing the lock and asking for its feature take.
+  std::string lock;
+  std::string created_at;
+  std::string owner;
+  FeatureLockStateXfer lock_state;
+  static constexpr auto fields =
+      std::tuple{&LockInfoXfer::lock, &LockInfoXfer::created_at, &LockInfoXfer::owner, &LockInfoXfer::lock_state};
+  bool operator==(const LockInfoXfer&) const = default;
+};
+
+using Result_LockInfoXfer_SerializableError = Result<LockInfoXfer>;
+using Result_Vec_LockInfoXfer_SerializableError = Result<std::vector<LockInfoXfer>>;
+
+}  // namespace QVO3
