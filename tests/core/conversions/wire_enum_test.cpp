@@ -34,7 +34,7 @@ TEST(WireEnumTest, UnknownCodesWarnOnce) {
     std::size_t index;  // of the alternative read
     bool warns;
   };
-  // FeatureLockStateXfer: Free, Part, Full, then Unknown.
+  // FeatureLockStateXfer: three known states, then Unknown.
   const std::vector<Case> cases = {
       {0, 0, false},
       {2, 2, false},
