@@ -11,16 +11,14 @@
 // at once and its exported entry reports "Panic: '<text>'".
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <utility>
-#include <variant>
 
 #include "bridge/attributes.h"
 #include "bridge/data_tables.h"
 #include "bridge/feature_classes.h"
 #include "core/network/wire/data_tables.pb.h"
+#include "core/conversions/wire_enum.h"
 #include "core/network/wire/feature_classes.pb.h"
 
 namespace qvo::client::records {
@@ -31,18 +29,10 @@ inline constexpr std::string_view kStableTypesTarget = "qvo3_api::stable_api::ty
 // Warnings of the user records' conversions (access levels).
 inline constexpr std::string_view kUserTypesTarget = "qvo3_api::user_api";
 
-// The bridge enumeration `E` whose variant has index `index` (which must be
-// below the variant count).
-template <class E>
-E enumeration_at(std::size_t index) {
-  using V = typename E::Variant;
-  E out;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((index == I ? (out.value.template emplace<I>(), true) : false) || ...);
-  }
-  (std::make_index_sequence<std::variant_size_v<V>>{});
-  return out;
-}
+// The shared mapping of wire codes to bridge enumerations and back.
+using bridge::enumeration_at;
+using bridge::same_index_or_unknown;
+using bridge::sendable_index;
 
 // --- Enumerations ------------------------------------------------------------
 

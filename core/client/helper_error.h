@@ -3,14 +3,13 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
+
+#include "core/base/variant_error.h"
 
 namespace qvo::helper {
 
-class Error {
- public:
+struct ErrorAlternatives {
   struct NoValidFilenameFound {
     std::string base_path;
     std::string name;
@@ -26,30 +25,18 @@ class Error {
     bool operator==(const InvalidArgument&) const = default;
   };
 
-  using Alternative = std::variant<NoValidFilenameFound, ThreadFailed, InvalidArgument>;
+  using Variant = std::variant<NoValidFilenameFound, ThreadFailed, InvalidArgument>;
+};
 
-  // From any alternative, e.g. `Error(Error::ThreadFailed{})`.
-  template <class T>
-    requires std::is_constructible_v<Alternative, T&&>
-  Error(T&& alternative) : alternative_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
-
-  const Alternative& alternative() const { return alternative_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&alternative_);
-  }
+// From any alternative, e.g. `Error(Error::ThreadFailed{})`.
+class Error : public VariantError<Error, ErrorAlternatives> {
+ public:
+  using VariantError::VariantError;
 
   // The message a caller sees.
   std::string text() const;
   // The variant's name, with its fields in braces when it has any.
   std::string debug_string() const;
-
-  bool operator==(const Error&) const = default;
-
- private:
-  Alternative alternative_;
 };
-
-inline std::string to_string(const Error& error) { return error.text(); }
 
 }  // namespace qvo::helper

@@ -5,122 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/json_reader.h"
+
 namespace qvo::client {
 namespace {
 
 using nlohmann::json;
 
-// Deeper nesting than this is refused before it is built.
-constexpr std::size_t kMaxDepth = 128;
-
-// A JSON value that keeps every member of an object, duplicates included,
-// in the order written: a duplicate of a known member must be refused.
-struct Node {
-  enum class Kind { Scalar, Object, Array };
-  Kind kind = Kind::Scalar;
-  json scalar;  // null, boolean, number or string
-  std::vector<std::pair<std::string, Node>> members;
-  std::vector<Node> elements;
-};
-
-class TreeBuilder final : public nlohmann::json_sax<json> {
- public:
-  Node root;
-  std::string error;
-
-  bool null() override { return add_scalar(json(nullptr)); }
-  bool boolean(bool value) override { return add_scalar(json(value)); }
-  bool number_integer(number_integer_t value) override { return add_scalar(json(value)); }
-  bool number_unsigned(number_unsigned_t value) override { return add_scalar(json(value)); }
-  bool number_float(number_float_t value, const string_t&) override { return add_scalar(json(value)); }
-  bool string(string_t& value) override { return add_scalar(json(std::move(value))); }
-  bool binary(binary_t&) override {
-    error = "binary values are not JSON";
-    return false;
-  }
-  bool start_object(std::size_t) override { return open(Node::Kind::Object); }
-  bool key(string_t& value) override {
-    key_ = std::move(value);
-    return true;
-  }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(Node::Kind::Array); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // Without nlohmann's "[json.exception.parse_error.101] " prefix.
-    std::string text = e.what();
-    if (const std::size_t end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string::npos) {
-      text.erase(0, end + 2);
-    }
-    error = text;
-    return false;
-  }
-
- private:
-  Node* add(Node node) {
-    if (open_.empty()) {
-      root = std::move(node);
-      return &root;
-    }
-    Node& parent = *open_.back();
-    if (parent.kind == Node::Kind::Object) {
-      parent.members.emplace_back(std::move(key_), std::move(node));
-      return &parent.members.back().second;
-    }
-    parent.elements.push_back(std::move(node));
-    return &parent.elements.back();
-  }
-  bool add_scalar(json value) {
-    Node node;
-    node.scalar = std::move(value);
-    add(std::move(node));
-    return true;
-  }
-  // A container stays last in its parent while it is open, so the pointer
-  // to it stays valid.
-  bool open(Node::Kind kind) {
-    if (open_.size() >= kMaxDepth) {
-      error = "recursion limit exceeded";
-      return false;
-    }
-    Node node;
-    node.kind = kind;
-    open_.push_back(add(std::move(node)));
-    return true;
-  }
-  bool close() {
-    open_.pop_back();
-    return true;
-  }
-
-  std::vector<Node*> open_;
-  std::string key_;
-};
-
-Result<Node, std::string> to_node(const json& value, std::size_t depth = 0) {
-  if (depth >= kMaxDepth) return unexpected(std::string("recursion limit exceeded"));
-  Node node;
-  if (value.is_object()) {
-    node.kind = Node::Kind::Object;
-    for (const auto& [name, member] : value.items()) {
-      auto child = to_node(member, depth + 1);
-      if (!child) return child;
-      node.members.emplace_back(name, std::move(*child));
-    }
-  } else if (value.is_array()) {
-    node.kind = Node::Kind::Array;
-    for (const auto& element : value) {
-      auto child = to_node(element, depth + 1);
-      if (!child) return child;
-      node.elements.push_back(std::move(*child));
-    }
-  } else if (value.is_binary()) {
-    return unexpected(std::string("binary values are not JSON"));
-  } else {
-    node.scalar = value;
-  }
-  return node;
-}
+// The JSON as written: a duplicate of a known member must be refused.
+using json_reader::Node;
 
 // ---- Reading -------------------------------------------------------------------
 
@@ -128,11 +21,8 @@ Unexpected<ErrorReport> fail(std::string text) { return unexpected(ErrorReport(s
 
 // How a value is named in "invalid type" texts.
 std::string describe(const Node& node) {
-  switch (node.kind) {
-    case Node::Kind::Object: return "map";
-    case Node::Kind::Array: return "sequence";
-    case Node::Kind::Scalar: break;
-  }
+  if (node.is_object()) return "map";
+  if (node.is_array()) return "sequence";
   const json& v = node.scalar;
   if (v.is_null()) return "null";
   if (v.is_boolean()) return "boolean `" + v.dump() + "`";
@@ -145,16 +35,13 @@ Unexpected<ErrorReport> invalid_type(const Node& node, std::string_view expected
   return fail("invalid type: " + describe(node) + ", expected " + std::string(expected));
 }
 
-bool is_null(const Node& node) { return node.kind == Node::Kind::Scalar && node.scalar.is_null(); }
-bool is_string(const Node& node) { return node.kind == Node::Kind::Scalar && node.scalar.is_string(); }
-
 Outcome<std::string> read_string(const Node& node) {
-  if (!is_string(node)) return invalid_type(node, "a string");
-  return node.scalar.get<std::string>();
+  if (!node.is_string()) return invalid_type(node, "a string");
+  return node.string();
 }
 
 Outcome<std::optional<std::string>> read_optional_string(const Node& node) {
-  if (is_null(node)) return std::optional<std::string>();
+  if (node.is_null()) return std::optional<std::string>();
   auto text = read_string(node);
   if (!text) return unexpected(std::move(text).error());
   return std::optional<std::string>(std::move(*text));
@@ -181,7 +68,7 @@ struct FieldReader {
   // left alone (absent) when optional.
   template <class ReadField>
   Outcome<Ok> run(const Node& node, ReadField&& read) const {
-    if (node.kind == Node::Kind::Object) {
+    if (node.is_object()) {
       std::vector<bool> seen(fields.size(), false);
       for (const auto& [name, value] : node.members) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -197,7 +84,7 @@ struct FieldReader {
       }
       return Ok{};
     }
-    if (node.kind == Node::Kind::Array) {
+    if (node.is_array()) {
       const std::size_t given = node.elements.size();
       const std::string count =
           std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
@@ -270,7 +157,7 @@ Outcome<Proxy> read_proxy_variant(const VariantName& variant, const Node& node) 
       if (!url) return unexpected(std::move(url).error());
       proxy.url = std::move(*url);
     } else if (variant.kind == Proxy::Kind::SocksV5) {
-      if (is_null(value)) return Ok{};
+      if (value.is_null()) return Ok{};
       auto auth = read_auth(value);
       if (!auth) return unexpected(std::move(auth).error());
       proxy.socks_auth = std::move(*auth);
@@ -286,7 +173,7 @@ Outcome<Proxy> read_proxy_variant(const VariantName& variant, const Node& node) 
 }
 
 // `Proxy` from the members of an object: exactly one, named by the variant.
-Outcome<Proxy> read_proxy_members(const std::vector<const std::pair<std::string, Node>*>& members) {
+Outcome<Proxy> read_proxy_members(const std::vector<const json_reader::Member*>& members) {
   if (members.size() != 1) {
     return fail(std::string(members.empty() ? "invalid type" : "invalid value") +
                 ": map, expected map with a single key");
@@ -298,13 +185,13 @@ Outcome<Proxy> read_proxy_members(const std::vector<const std::pair<std::string,
 }
 
 Outcome<Proxy> read_proxy(const Node& node) {
-  if (node.kind == Node::Kind::Object) {
-    std::vector<const std::pair<std::string, Node>*> members;
+  if (node.is_object()) {
+    std::vector<const json_reader::Member*> members;
     for (const auto& member : node.members) members.push_back(&member);
     return read_proxy_members(members);
   }
-  if (is_string(node)) {
-    const auto key = node.scalar.get<std::string>();
+  if (node.is_string()) {
+    const auto key = node.string();
     const VariantName* variant = find_variant(key);
     if (variant == nullptr) return unknown_proxy_variant(key);
     return fail("invalid type: unit variant, expected " + std::string(variant->record));
@@ -315,21 +202,21 @@ Outcome<Proxy> read_proxy(const Node& node) {
 Outcome<ProxyConfig> read_config(const Node& node) {
   static const std::string kExpectedTags = quoted_list({"system", "no_proxy", "proxy"});
   const auto read_tag = [](const Node& tag) -> Outcome<std::string> {
-    if (!is_string(tag)) return invalid_type(tag, "variant identifier");
-    auto name = tag.scalar.get<std::string>();
+    if (!tag.is_string()) return invalid_type(tag, "variant identifier");
+    auto name = tag.string();
     if (name != "system" && name != "no_proxy" && name != "proxy") {
       return fail("unknown variant `" + name + "`, expected one of " + kExpectedTags);
     }
     return name;
   };
 
-  if (node.kind == Node::Kind::Object) {
+  if (node.is_object()) {
     const Node* tag = nullptr;
-    std::vector<const std::pair<std::string, Node>*> rest;
+    std::vector<const json_reader::Member*> rest;
     for (const auto& member : node.members) {
-      if (member.first == "type") {
+      if (member.key == "type") {
         if (tag != nullptr) return fail("duplicate field `type`");
-        tag = &member.second;
+        tag = &member.value;
       } else {
         rest.push_back(&member);
       }
@@ -343,7 +230,7 @@ Outcome<ProxyConfig> read_config(const Node& node) {
     if (!proxy) return unexpected(std::move(proxy).error());
     return ProxyConfig{std::move(*proxy)};
   }
-  if (node.kind == Node::Kind::Array) {
+  if (node.is_array()) {
     if (node.elements.empty()) return fail("invalid length 0, expected internally tagged enum ProxyConfig");
     auto name = read_tag(node.elements.front());
     if (!name) return unexpected(std::move(name).error());
@@ -356,7 +243,7 @@ Outcome<ProxyConfig> read_config(const Node& node) {
 
 template <class T, class Read>
 Outcome<T> read_value(const json& value, Read&& read) {
-  auto node = to_node(value);
+  auto node = json_reader::from_value(value);
   if (!node) return fail(std::move(node).error());
   return read(*node);
 }
@@ -436,10 +323,9 @@ json proxy_schema(const ProxySchemaOptions& options) {
 }  // namespace
 
 Outcome<ProxyConfig> parse_proxy_config(std::string_view json_text) {
-  TreeBuilder builder;
-  const bool parsed = json::sax_parse(json_text.begin(), json_text.end(), &builder);
-  if (!parsed) return fail(builder.error.empty() ? std::string("invalid JSON") : builder.error);
-  return read_config(builder.root);
+  auto node = json_reader::read(json_text);
+  if (!node) return fail(std::move(node).error());
+  return read_config(*node);
 }
 
 Outcome<ProxyConfig> proxy_config_from_json(const json& value) {

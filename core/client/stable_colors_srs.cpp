@@ -16,6 +16,7 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
 #include "core/client/value_types.h"
+#include "core/conversions/wire_enum.h"
 
 namespace qvo::client {
 
@@ -41,16 +42,9 @@ void to_wire(const QVO3::Color& c, wire::Color* out) {
   out->set_b(c.b);
 }
 
-// The wire number is read unsigned: a negative number is out of range too.
+// Strict: a negative or unknown level is the fault "Bad value".
 QVO3::WebAccessLevelXfer web_access_level(std::int32_t value) {
-  QVO3::WebAccessLevelXfer level;
-  switch (static_cast<std::uint32_t>(value)) {
-    case 0: level.value = QVO3::WebAccessLevelXfer::Public{}; break;
-    case 1: level.value = QVO3::WebAccessLevelXfer::Partner{}; break;
-    case 2: level.value = QVO3::WebAccessLevelXfer::Private{}; break;
-    default: throw ConversionFault("Bad value");
-  }
-  return level;
+  return bridge::same_index_or_fault<QVO3::WebAccessLevelXfer>(value);
 }
 
 // A request carries the level's index, which is its wire number.

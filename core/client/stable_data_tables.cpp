@@ -19,17 +19,12 @@ namespace qvo::client {
 namespace records {
 
 QVO3::DbPropertyDataTypeXfer db_property_data_type_from_wire(std::int32_t code) {
-  if (code >= 0 && code < 5) return enumeration_at<QVO3::DbPropertyDataTypeXfer>(static_cast<std::size_t>(code));
-  QVO_WARN(kStableTypesTarget, "Unknown enum variant for DbPropertyDataTypeXfer",
-           log::field("value", static_cast<std::int64_t>(code)));
-  return enumeration_at<QVO3::DbPropertyDataTypeXfer>(5);
+  return same_index_or_unknown<QVO3::DbPropertyDataTypeXfer>(code, kStableTypesTarget,
+                                                             "Unknown enum variant for DbPropertyDataTypeXfer");
 }
 
 wire::DbPropertyDataType db_property_data_type_to_wire(const QVO3::DbPropertyDataTypeXfer& type) {
-  if (std::holds_alternative<QVO3::DbPropertyDataTypeXfer::Unknown>(type.value)) {
-    throw ConversionFault("Sending a Unknown value is not supported");
-  }
-  return static_cast<wire::DbPropertyDataType>(type.value.index());
+  return static_cast<wire::DbPropertyDataType>(sendable_index(type));
 }
 
 wire::DataTableDescription to_wire(QVO3::DataTableDescriptionXfer&& table) {

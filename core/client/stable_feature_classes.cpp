@@ -24,25 +24,6 @@ static QVO3::SubFeaturePropertyXfer from_wire(wire::SubFeaturePropertyDescriptio
 
 namespace {
 
-constexpr const char* kCannotSendUnknown = "Sending a Unknown value is not supported";
-
-// A known code is the variant of the same index; any other code is
-// `Unknown` and a warning.
-template <class E>
-E same_index_or_unknown(std::int32_t code, std::int32_t known, std::string_view target, const char* message) {
-  if (code >= 0 && code < known) return enumeration_at<E>(static_cast<std::size_t>(code));
-  QVO_WARN(target, message, log::field("value", static_cast<std::int64_t>(code)));
-  return enumeration_at<E>(static_cast<std::size_t>(known));
-}
-
-// The index of a variant that can be sent: everything but the last one,
-// `Unknown`.
-template <class E>
-std::int32_t sendable_index(const E& e) {
-  if (e.value.index() + 1 == std::variant_size_v<typename E::Variant>) throw ConversionFault(kCannotSendUnknown);
-  return static_cast<std::int32_t>(e.value.index());
-}
-
 template <class To, class From>
 std::vector<To> all_from_wire(google::protobuf::RepeatedPtrField<From>&& list) {
   std::vector<To> out;
@@ -63,7 +44,7 @@ std::vector<QVO3::FeatureClassTagXfer> tags_from_wire(const google::protobuf::Re
 // --- Enumerations ------------------------------------------------------------
 
 QVO3::FeatureTypeXfer feature_type_from_wire(std::int32_t code) {
-  return same_index_or_unknown<QVO3::FeatureTypeXfer>(code, 11, kFeatureClassTypesTarget,
+  return same_index_or_unknown<QVO3::FeatureTypeXfer>(code, kFeatureClassTypesTarget,
                                                       "Unknown enum variant for FeatureTypeXfer");
 }
 
@@ -96,8 +77,7 @@ std::int32_t crossed_vector_types(std::int32_t n) { return n == 6 ? 7 : n == 7 ?
 }  // namespace
 
 QVO3::PropertyDataTypeXfer property_data_type_from_wire(std::int32_t code) {
-  const std::int32_t index = code >= 0 && code < 10 ? crossed_vector_types(code) : code;
-  return same_index_or_unknown<QVO3::PropertyDataTypeXfer>(index, 10, kFeatureClassTypesTarget,
+  return same_index_or_unknown<QVO3::PropertyDataTypeXfer>(crossed_vector_types(code), kFeatureClassTypesTarget,
                                                            "Unknown enum variant for PropertyDataTypeXfer");
 }
 
@@ -106,7 +86,7 @@ wire::PropertyDataType property_data_type_to_wire(const QVO3::PropertyDataTypeXf
 }
 
 QVO3::FeaturePropertyKindXfer property_kind_from_wire(std::int32_t code) {
-  return same_index_or_unknown<QVO3::FeaturePropertyKindXfer>(code, 2, kFeatureClassTypesTarget,
+  return same_index_or_unknown<QVO3::FeaturePropertyKindXfer>(code, kFeatureClassTypesTarget,
                                                               "Unknown enum variant for FeaturePropertyKindXfer");
 }
 
@@ -115,7 +95,7 @@ wire::FeaturePropertyKind property_kind_to_wire(const QVO3::FeaturePropertyKindX
 }
 
 QVO3::AttributeDataTypeXfer attribute_data_type_from_wire(std::int32_t code) {
-  return same_index_or_unknown<QVO3::AttributeDataTypeXfer>(code, 7, kFeatureClassTypesTarget,
+  return same_index_or_unknown<QVO3::AttributeDataTypeXfer>(code, kFeatureClassTypesTarget,
                                                             "Unknown enum variant for AttributeDataTypeXfer");
 }
 
@@ -125,7 +105,7 @@ wire::AttributeDataType attribute_data_type_to_wire(const QVO3::AttributeDataTyp
 
 QVO3::AdditionalConstrainedInfoXfer constrained_info_from_wire(std::int32_t code) {
   return same_index_or_unknown<QVO3::AdditionalConstrainedInfoXfer>(
-      code, 6, kFeatureClassTypesTarget, "Unknown enum variant for AdditionalConstrainedInfoXfer");
+      code, kFeatureClassTypesTarget, "Unknown enum variant for AdditionalConstrainedInfoXfer");
 }
 
 wire::AdditionalConstrainedInfo constrained_info_to_wire(const QVO3::AdditionalConstrainedInfoXfer& info) {
@@ -142,8 +122,7 @@ QVO3::AccessLevelXfer access_level_from_wire(std::int32_t code) {
 }
 
 QVO3::WebAccessLevelXfer web_access_level_from_wire(std::int32_t code) {
-  if (code < 0 || code > 2) throw ConversionFault("Bad value");
-  return enumeration_at<QVO3::WebAccessLevelXfer>(static_cast<std::size_t>(code));
+  return bridge::same_index_or_fault<QVO3::WebAccessLevelXfer>(code);
 }
 
 // --- Feature-class records ---------------------------------------------------

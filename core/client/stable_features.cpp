@@ -62,15 +62,12 @@ std::optional<QVO3::ImageCoordinates> coordinates_from_wire(bool present, const 
 }  // namespace
 
 QVO3::FeatureLockStateXfer lock_state_from_wire(std::int32_t code) {
-  if (code >= 0 && code < 3) return enumeration_at<QVO3::FeatureLockStateXfer>(static_cast<std::size_t>(code));
-  QVO_WARN(kFeatureClassTypesTarget, "Unknown enum variant for FeatureLockStateXfer",
-           log::field("value", static_cast<std::int64_t>(code)));
-  return enumeration_at<QVO3::FeatureLockStateXfer>(3);
+  return same_index_or_unknown<QVO3::FeatureLockStateXfer>(code, kFeatureClassTypesTarget,
+                                                           "Unknown enum variant for FeatureLockStateXfer");
 }
 
 wire::FeatureLockState lock_state_to_wire(const QVO3::FeatureLockStateXfer& state) {
-  if (state.value.index() == 3) throw ConversionFault("Sending a Unknown value is not supported");
-  return static_cast<wire::FeatureLockState>(state.value.index());
+  return static_cast<wire::FeatureLockState>(sendable_index(state));
 }
 
 std::string lock_time_text(const google::protobuf::Timestamp& time) { return format_timestamp(checked_time(time)); }

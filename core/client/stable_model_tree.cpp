@@ -24,21 +24,16 @@ namespace records {
 
 
 QVO3::TargetTypeXfer target_type_from_wire(std::int32_t code) {
-  if (code == 0 || code == 1) return enumeration_at<QVO3::TargetTypeXfer>(static_cast<std::size_t>(code));
-  QVO_WARN(kZiviTypesTarget, "Unknown enum variant for TargetTypeXfer", log::field("value", code));
-  return enumeration_at<QVO3::TargetTypeXfer>(2);
+  return same_index_or_unknown<QVO3::TargetTypeXfer>(code, kZiviTypesTarget, "Unknown enum variant for TargetTypeXfer");
 }
 
 wire::TargetType target_type_to_wire(const QVO3::TargetTypeXfer& type) {
-  if (std::holds_alternative<QVO3::TargetTypeXfer::Element>(type.value)) return wire::Element;
-  if (std::holds_alternative<QVO3::TargetTypeXfer::Geometry>(type.value)) return wire::Geometry;
-  throw ConversionFault("Sending a Unknown value is not supported");
+  return static_cast<wire::TargetType>(sendable_index(type));
 }
 
 QVO3::ZiviPropertyTypeXfer zivi_property_type_from_wire(std::int32_t code) {
-  if (code >= 0 && code <= 4) return enumeration_at<QVO3::ZiviPropertyTypeXfer>(static_cast<std::size_t>(code));
-  QVO_WARN(kZiviTypesTarget, "Unknown enum variant for ZiviPropertyTypeXfer", log::field("value", code));
-  return enumeration_at<QVO3::ZiviPropertyTypeXfer>(5);
+  return same_index_or_unknown<QVO3::ZiviPropertyTypeXfer>(code, kZiviTypesTarget,
+                                                           "Unknown enum variant for ZiviPropertyTypeXfer");
 }
 
 QVO3::CommitDesc from_wire(wire::CommitDesc&& commit) {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 #include <type_traits>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "core/base/debug_text.h"
+#include "core/base/json_reader.h"
 
 namespace qvo::net {
 namespace {
@@ -66,109 +66,22 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // ---------------------------------------------------------------------------
-// Reading: a SAX handler that builds the document and notes, per object, the
-// member names that occurred more than once (the DOM keeps only the last).
-// Records refuse a duplicated member they have; free JSON values keep the
-// last one.
+// Reading, from the document as written (members in order, repeated keys
+// kept): records refuse a duplicated member they have; free JSON values
+// keep the last one.
 
-using DuplicateMap = std::unordered_map<const void*, std::vector<std::string>>;
-
-class DomBuilder {
- public:
-  using number_integer_t = json::number_integer_t;
-  using number_unsigned_t = json::number_unsigned_t;
-  using number_float_t = json::number_float_t;
-  using string_t = json::string_t;
-  using binary_t = json::binary_t;
-
-  bool null() { return put(nullptr) != nullptr; }
-  bool boolean(bool value) { return put(value) != nullptr; }
-  bool number_integer(number_integer_t value) { return put(value) != nullptr; }
-  bool number_unsigned(number_unsigned_t value) { return put(value) != nullptr; }
-  bool number_float(number_float_t value, const string_t& /*text*/) {
-    // A number too large for a double is out of range, not infinity.
-    if (!std::isfinite(value)) return false;
-    return put(value) != nullptr;
-  }
-  bool string(string_t& value) { return put(std::move(value)) != nullptr; }
-  bool binary(binary_t& /*value*/) { return false; }  // not JSON
-
-  bool start_object(std::size_t /*size*/) { return open(json::value_t::object); }
-  bool key(string_t& name) {
-    if (stack_.empty()) return false;
-    auto* object = stack_.back()->get_ptr<json::object_t*>();
-    if (object == nullptr) return false;
-    auto [it, inserted] = object->try_emplace(name);
-    if (!inserted) {
-      duplicates_[object].push_back(name);
-      // Keep the replaced value alive so no address noted in duplicates_
-      // can be reused by a later object.
-      graveyard_.push_back(std::move(it->second));
-      it->second = nullptr;
-    }
-    slot_ = &it->second;
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t /*size*/) { return open(json::value_t::array); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const json::exception& /*error*/) {
-    return false;
-  }
-
-  const json& root() const { return root_; }
-  const DuplicateMap& duplicates() const { return duplicates_; }
-
- private:
-  json* put(json value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    json& top = *stack_.back();
-    if (auto* array = top.get_ptr<json::array_t*>()) {
-      array->push_back(std::move(value));
-      return &array->back();
-    }
-    if (slot_ == nullptr) return nullptr;  // value in an object without a key: cannot happen
-    json* target = slot_;
-    slot_ = nullptr;
-    *target = std::move(value);
-    return target;
-  }
-  bool open(json::value_t type) {
-    if (stack_.size() >= kMaxNetworkErrorJsonDepth) return false;
-    json* value = put(json(type));
-    if (value == nullptr) return false;
-    stack_.push_back(value);
-    return true;
-  }
-  bool close() {
-    if (stack_.empty()) return false;
-    stack_.pop_back();
-    return true;
-  }
-
-  json root_;
-  std::vector<json*> stack_;
-  json* slot_ = nullptr;
-  DuplicateMap duplicates_;
-  std::vector<json> graveyard_;
-};
+using json_reader::Node;
 
 class Reader {
  public:
-  explicit Reader(const DuplicateMap& duplicates) : duplicates_(duplicates) {}
-
-  std::optional<NetworkError> read(const json& root) const {
-    if (const auto* name = root.get_ptr<const json::string_t*>()) {
-      const auto kind = network_error_kind_from_name(*name);
+  std::optional<NetworkError> read(const Node& root) const {
+    if (root.is_string()) {
+      const auto kind = network_error_kind_from_name(root.string());
       if (!kind || info(*kind).shape != NetworkErrorShape::None) return std::nullopt;
       return NetworkError(*kind);
     }
-    const auto* object = root.get_ptr<const json::object_t*>();
-    if (object == nullptr || object->size() != 1 || duplicates_.count(object) != 0) return std::nullopt;
-    const auto& [name, value] = *object->begin();
+    if (!root.is_object() || root.members.size() != 1) return std::nullopt;
+    const auto& [name, value] = root.members.front();
     const auto kind = network_error_kind_from_name(name);
     if (!kind) return std::nullopt;
     auto data = read_data(info(*kind).shape, value);
@@ -178,37 +91,32 @@ class Reader {
 
  private:
   template <std::size_t N>
-  using Fields = std::array<const json*, N>;
+  using Fields = std::array<const Node*, N>;
 
   // The members `names` of a record, given as an object (any order, extra
   // members ignored, no duplicated member of the record) or as an array of
   // exactly N values in declaration order.
   template <std::size_t N>
-  std::optional<Fields<N>> record(const json& value, const std::array<std::string_view, N>& names) const {
+  std::optional<Fields<N>> record(const Node& value, const std::array<std::string_view, N>& names) const {
     Fields<N> fields{};
-    if (const auto* object = value.get_ptr<const json::object_t*>()) {
-      const auto dup = duplicates_.find(object);
+    if (value.is_object()) {
       for (std::size_t i = 0; i < N; ++i) {
-        const auto it = object->find(names[i]);
-        if (it == object->end()) return std::nullopt;
-        if (dup != duplicates_.end() &&
-            std::find(dup->second.begin(), dup->second.end(), names[i]) != dup->second.end()) {
-          return std::nullopt;
-        }
-        fields[i] = &it->second;
+        fields[i] = value.unique_member(names[i]);
+        if (fields[i] == nullptr) return std::nullopt;
       }
       return fields;
     }
-    if (const auto* array = value.get_ptr<const json::array_t*>()) {
-      if (array->size() != N) return std::nullopt;
-      for (std::size_t i = 0; i < N; ++i) fields[i] = &(*array)[i];
+    if (value.is_array()) {
+      if (value.elements.size() != N) return std::nullopt;
+      for (std::size_t i = 0; i < N; ++i) fields[i] = &value.elements[i];
       return fields;
     }
     return std::nullopt;
   }
 
   // Any JSON number.
-  static std::optional<double> read_double(const json& value) {
+  static std::optional<double> read_double(const Node& node) {
+    const json& value = node.scalar;
     switch (value.type()) {
       case json::value_t::number_float:
         return value.get_ref<const json::number_float_t&>();
@@ -224,7 +132,8 @@ class Reader {
   // An integer (no fraction, no exponent: those parse as floats) in range.
   // The type is checked exactly: json::get_ptr<number_integer_t*> also
   // answers for unsigned values.
-  static std::optional<std::int64_t> read_i64(const json& value) {
+  static std::optional<std::int64_t> read_i64(const Node& node) {
+    const json& value = node.scalar;
     switch (value.type()) {
       case json::value_t::number_integer:
         return value.get_ref<const json::number_integer_t&>();
@@ -238,7 +147,8 @@ class Reader {
     }
   }
 
-  static std::optional<std::uint64_t> read_u64(const json& value) {
+  static std::optional<std::uint64_t> read_u64(const Node& node) {
+    const json& value = node.scalar;
     switch (value.type()) {
       case json::value_t::number_unsigned:
         return value.get_ref<const json::number_unsigned_t&>();
@@ -253,7 +163,7 @@ class Reader {
     }
   }
 
-  std::optional<Point> read_point(const json& value) const {
+  std::optional<Point> read_point(const Node& value) const {
     const auto f = record<3>(value, {"x", "y", "z"});
     if (!f) return std::nullopt;
     const auto x = read_double(*(*f)[0]);
@@ -263,7 +173,7 @@ class Reader {
     return Point{*x, *y, *z};
   }
 
-  std::optional<Vec3> read_vec3(const json& value) const {
+  std::optional<Vec3> read_vec3(const Node& value) const {
     const auto f = record<3>(value, {"u", "v", "w"});
     if (!f) return std::nullopt;
     const auto u = read_double(*(*f)[0]);
@@ -273,7 +183,7 @@ class Reader {
     return Vec3{*u, *v, *w};
   }
 
-  std::optional<BoundingBox> read_bbox(const json& value) const {
+  std::optional<BoundingBox> read_bbox(const Node& value) const {
     const auto f = record<4>(value, {"o", "u", "v", "w"});
     if (!f) return std::nullopt;
     const auto o = read_point(*(*f)[0]);
@@ -284,12 +194,11 @@ class Reader {
     return BoundingBox{*o, *u, *v, *w};
   }
 
-  std::optional<std::vector<Point>> read_points(const json& value) const {
-    const auto* array = value.get_ptr<const json::array_t*>();
-    if (array == nullptr) return std::nullopt;
+  std::optional<std::vector<Point>> read_points(const Node& value) const {
+    if (!value.is_array()) return std::nullopt;
     std::vector<Point> points;
-    points.reserve(array->size());
-    for (const auto& element : *array) {
+    points.reserve(value.elements.size());
+    for (const auto& element : value.elements) {
       auto point = read_point(element);
       if (!point) return std::nullopt;
       points.push_back(*point);
@@ -297,33 +206,32 @@ class Reader {
     return points;
   }
 
-  std::optional<std::array<Point, 3>> read_three_points(const json& value) const {
-    const auto* array = value.get_ptr<const json::array_t*>();
-    if (array == nullptr || array->size() != 3) return std::nullopt;
+  std::optional<std::array<Point, 3>> read_three_points(const Node& value) const {
+    if (!value.is_array() || value.elements.size() != 3) return std::nullopt;
     std::array<Point, 3> points{};
     for (std::size_t i = 0; i < 3; ++i) {
-      auto point = read_point((*array)[i]);
+      auto point = read_point(value.elements[i]);
       if (!point) return std::nullopt;
       points[i] = *point;
     }
     return points;
   }
 
-  std::optional<Triangle> read_triangle(const json& value) const {
+  std::optional<Triangle> read_triangle(const Node& value) const {
     const auto f = record<1>(value, {"vertices"});
     if (!f) return std::nullopt;
-    const auto* array = (*f)[0]->get_ptr<const json::array_t*>();
-    if (array == nullptr || array->size() != 3) return std::nullopt;
+    const Node& vertices = *(*f)[0];
+    if (!vertices.is_array() || vertices.elements.size() != 3) return std::nullopt;
     Triangle triangle;
     for (std::size_t i = 0; i < 3; ++i) {
-      const auto index = read_u64((*array)[i]);
+      const auto index = read_u64(vertices.elements[i]);
       if (!index) return std::nullopt;
       triangle.vertices[i] = *index;
     }
     return triangle;
   }
 
-  std::optional<NetworkErrorData> read_data(NetworkErrorShape shape, const json& value) const {
+  std::optional<NetworkErrorData> read_data(NetworkErrorShape shape, const Node& value) const {
     switch (shape) {
       case NetworkErrorShape::None:
         if (!value.is_null()) return std::nullopt;
@@ -331,12 +239,12 @@ class Reader {
       case NetworkErrorShape::NodeLinks: {
         const auto f = record<1>(value, {"node_links"});
         if (!f) return std::nullopt;
-        return NodeLinksData{*(*f)[0]};
+        return NodeLinksData{json_reader::to_value(*(*f)[0])};
       }
       case NetworkErrorShape::ChildLinks: {
         const auto f = record<1>(value, {"child_links"});
         if (!f) return std::nullopt;
-        return ChildLinksData{*(*f)[0]};
+        return ChildLinksData{json_reader::to_value(*(*f)[0])};
       }
       case NetworkErrorShape::Id: {
         const auto f = record<1>(value, {"id"});
@@ -365,9 +273,8 @@ class Reader {
       case NetworkErrorShape::FeatureName: {
         const auto f = record<1>(value, {"feature_name"});
         if (!f) return std::nullopt;
-        const auto* name = (*f)[0]->get_ptr<const json::string_t*>();
-        if (name == nullptr) return std::nullopt;
-        return FeatureNameData{*name};
+        if (!(*f)[0]->is_string()) return std::nullopt;
+        return FeatureNameData{(*f)[0]->string()};
       }
       case NetworkErrorShape::DegeneratedTriangle: {
         const auto f = record<2>(value, {"broken", "vertices"});
@@ -392,8 +299,6 @@ class Reader {
     }
     return std::nullopt;
   }
-
-  const DuplicateMap& duplicates_;
 };
 
 // ---------------------------------------------------------------------------
@@ -650,12 +555,9 @@ std::optional<NetworkError> network_error_from_json(std::string_view text) {
   // can stand anywhere in a JSON text.
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   try {
-    DomBuilder builder;
-    if (!json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, /*strict=*/true,
-                         /*ignore_comments=*/false)) {
-      return std::nullopt;
-    }
-    return Reader(builder.duplicates()).read(builder.root());
+    const auto root = json_reader::read(text, kMaxNetworkErrorJsonDepth);
+    if (!root) return std::nullopt;
+    return Reader().read(*root);
   } catch (const json::exception&) {
     return std::nullopt;
   }

@@ -102,12 +102,11 @@ struct Describer {
 
 }  // namespace
 
-std::string Error::text() const { return std::visit(Describer{}, alternative_).text; }
+std::string Error::text() const { return std::visit(Describer{}, alternative()).text; }
 
 std::string Error::debug_string() const {
-  Describe d = std::visit(Describer{}, alternative_);
-  if (d.fields.empty()) return d.name;
-  return d.name + " { " + d.fields + " }";
+  const Describe d = std::visit(Describer{}, alternative());
+  return debug_record(d.name, d.fields);
 }
 
 const Error* error_of(const ErrorReport& report) { return report.root_error<Error>(); }

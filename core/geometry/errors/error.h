@@ -7,17 +7,16 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "core/base/error_report.h"
+#include "core/base/variant_error.h"
 #include "core/geometry/primitives/primitives.h"
 
 namespace qvo::geometry {
 
-class Error {
- public:
+struct ErrorAlternatives {
   struct PropertyTypeMismatch {
     bool operator==(const PropertyTypeMismatch&) const = default;
   };
@@ -86,34 +85,23 @@ class Error {
   };
 
   // Declaration order is the alternative's index.
-  using Alternative =
+  using Variant =
       std::variant<PropertyTypeMismatch, StreamExhausted, NotEnoughPointsForConcaveHull, PropertyNotFound,
                    NamedPropertyNotFound, BrokenConcaveHull, NoPartsForCollection, EmptyCollection, InvalidRegionFlags,
                    InvalidGridOrientation, InvalidSGrid, InvalidSGridPropertyOutputType, InvalidElevationGrid,
                    InvalidHex, InvalidGeologicalProfile, NormalizedZeroNormal, DegeneratedTriangle>;
+};
 
-  // From any alternative.
-  template <class T>
-    requires std::is_constructible_v<Alternative, T&&>
-  Error(T&& alternative) : alternative_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
-
-  const Alternative& alternative() const { return alternative_; }
-  std::size_t index() const { return alternative_.index(); }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&alternative_);
-  }
+// From any alternative, e.g. `Error(Error::EmptyCollection{})`.
+class Error : public VariantError<Error, ErrorAlternatives> {
+ public:
+  using VariantError::VariantError;
 
   // The message a caller sees.
   std::string text() const;
   // The alternative's name alone for unit alternatives, else the name and
   // its fields: `InvalidHex { hex: "zz" }`.
   std::string debug_string() const;
-
-  bool operator==(const Error&) const = default;
-
- private:
-  Alternative alternative_;
 };
 
 // A report whose root is a geometry error; its text is the error's text.

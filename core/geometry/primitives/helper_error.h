@@ -6,14 +6,13 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
+
+#include "core/base/variant_error.h"
 
 namespace qvo::geometry::helper {
 
-class Error {
- public:
+struct ErrorAlternatives {
   // Two boxes could not be compared; `msg` says why.
   struct BoundingBoxComparisonError {
     std::string msg;
@@ -25,18 +24,13 @@ class Error {
     bool operator==(const NonParallelBoundingBoxError&) const = default;
   };
 
-  using Alternative = std::variant<BoundingBoxComparisonError, NonParallelBoundingBoxError>;
+  using Variant = std::variant<BoundingBoxComparisonError, NonParallelBoundingBoxError>;
+};
 
-  // From any alternative, e.g. `Error(Error::NonParallelBoundingBoxError{})`.
-  template <class T>
-    requires std::is_constructible_v<Alternative, T&&>
-  Error(T&& alternative) : alternative_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
-
-  const Alternative& alternative() const { return alternative_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&alternative_);
-  }
+// From any alternative, e.g. `Error(Error::NonParallelBoundingBoxError{})`.
+class Error : public VariantError<Error, ErrorAlternatives> {
+ public:
+  using VariantError::VariantError;
 
   // The message a caller sees, e.g. "Bounding boxes could not be compared:
   // <msg>".
@@ -44,13 +38,6 @@ class Error {
   // `BoundingBoxComparisonError { msg: "..." }` or
   // `NonParallelBoundingBoxError`.
   std::string debug_string() const;
-
-  bool operator==(const Error&) const = default;
-
- private:
-  Alternative alternative_;
 };
-
-inline std::string to_string(const Error& error) { return error.text(); }
 
 }  // namespace qvo::geometry::helper
