@@ -3,7 +3,9 @@
 #include <grpcpp/channel.h>
 
 #include "core/base/version.h"
+#include "core/network/call_layer.h"
 #include "core/network/server_version.h"
+#include "core/network/wire/stubs/qvo_network_api.stubs.h"
 
 namespace qvo::client {
 
@@ -22,6 +24,8 @@ QvoClient::QvoClient(std::shared_ptr<Handle> runtime, std::string user_name, std
   calls_ = std::make_unique<net::CallLayer>(std::move(channel), std::move(interceptor));
 }
 
+QvoClient::QvoClient(QvoClient&&) noexcept = default;
+QvoClient& QvoClient::operator=(QvoClient&&) noexcept = default;
 QvoClient::~QvoClient() = default;
 
 QvoClient QvoClient::create(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,

@@ -9,11 +9,35 @@
 #include "core/base/error_report.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/runtime_handle.h"
-#include "core/network/wire/services.stubs.h"
 
 namespace grpc {
 class Channel;
 }
+
+// The stubs of the internal services, each defined in its own header
+// (core/network/wire/stubs/<service in snake case>.stubs.h) that a caller of
+// the matching accessor includes.
+namespace qvo::net {
+class CallLayer;
+class QvoBackgroundTaskApiClient;
+class QvoColorSchemeApiClient;
+class QvoColormapsClient;
+class QvoCommitsClient;
+class QvoConstrainedAttributesServiceClient;
+class QvoDynamicColorScalesClient;
+class QvoFeatureApiClient;
+class QvoFeatureClassApiClient;
+class QvoGeometryHullApiClient;
+class QvoIntersectionApiClient;
+class QvoLevelOfDetailApiClient;
+class QvoNetworkApiClient;
+class QvoPropertyApiClient;
+class QvoQueryFilterApiClient;
+class QvoSrsApiClient;
+class QvoUserManagementClient;
+class QvoWebClient;
+class QvoZiviClient;
+}  // namespace qvo::net
 
 namespace qvo::client {
 
@@ -23,8 +47,8 @@ class QvoClient {
  public:
   QvoClient(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,
             std::shared_ptr<grpc::Channel> channel);
-  QvoClient(QvoClient&&) noexcept = default;
-  QvoClient& operator=(QvoClient&&) noexcept = default;
+  QvoClient(QvoClient&&) noexcept;
+  QvoClient& operator=(QvoClient&&) noexcept;
   ~QvoClient();
 
   static QvoClient create(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,
@@ -44,30 +68,48 @@ class QvoClient {
   const std::string& user_name() const { return user_name_; }
 
   // A copy of the client's feature stub: same connection, same session.
-  net::QvoFeatureApiClient get_feature_api() const { return net::QvoFeatureApiClient(*calls_); }
+  // Like every accessor below, the stub type is a default template argument,
+  // so it needs to be complete only where the accessor is called, in a unit
+  // that includes that service's header.
+  template <class Api = net::QvoFeatureApiClient>
+  Api get_feature_api() const { return Api(*calls_); }
 
-  net::QvoBackgroundTaskApiClient background_task_api() const { return net::QvoBackgroundTaskApiClient(*calls_); }
-  net::QvoColorSchemeApiClient color_scheme_api() const { return net::QvoColorSchemeApiClient(*calls_); }
-  net::QvoColormapsClient colormaps_api() const { return net::QvoColormapsClient(*calls_); }
-  net::QvoCommitsClient commits_api() const { return net::QvoCommitsClient(*calls_); }
-  net::QvoConstrainedAttributesServiceClient constrained_attributes_api() const {
-    return net::QvoConstrainedAttributesServiceClient(*calls_);
-  }
-  net::QvoDynamicColorScalesClient dynamic_color_scales_api() const {
-    return net::QvoDynamicColorScalesClient(*calls_);
-  }
-  net::QvoFeatureApiClient feature_api() const { return net::QvoFeatureApiClient(*calls_); }
-  net::QvoFeatureClassApiClient feature_class_api() const { return net::QvoFeatureClassApiClient(*calls_); }
-  net::QvoGeometryHullApiClient geometry_hull_api() const { return net::QvoGeometryHullApiClient(*calls_); }
-  net::QvoIntersectionApiClient intersection_api() const { return net::QvoIntersectionApiClient(*calls_); }
-  net::QvoLevelOfDetailApiClient level_of_detail_api() const { return net::QvoLevelOfDetailApiClient(*calls_); }
-  net::QvoZiviClient zivi_api() const { return net::QvoZiviClient(*calls_); }
-  net::QvoNetworkApiClient network_api() const { return net::QvoNetworkApiClient(*calls_); }
-  net::QvoPropertyApiClient property_api() const { return net::QvoPropertyApiClient(*calls_); }
-  net::QvoQueryFilterApiClient query_filter_api() const { return net::QvoQueryFilterApiClient(*calls_); }
-  net::QvoSrsApiClient srs_api() const { return net::QvoSrsApiClient(*calls_); }
-  net::QvoUserManagementClient user_management_api() const { return net::QvoUserManagementClient(*calls_); }
-  net::QvoWebClient web_api() const { return net::QvoWebClient(*calls_); }
+  template <class Api = net::QvoBackgroundTaskApiClient>
+  Api background_task_api() const { return Api(*calls_); }
+  template <class Api = net::QvoColorSchemeApiClient>
+  Api color_scheme_api() const { return Api(*calls_); }
+  template <class Api = net::QvoColormapsClient>
+  Api colormaps_api() const { return Api(*calls_); }
+  template <class Api = net::QvoCommitsClient>
+  Api commits_api() const { return Api(*calls_); }
+  template <class Api = net::QvoConstrainedAttributesServiceClient>
+  Api constrained_attributes_api() const { return Api(*calls_); }
+  template <class Api = net::QvoDynamicColorScalesClient>
+  Api dynamic_color_scales_api() const { return Api(*calls_); }
+  template <class Api = net::QvoFeatureApiClient>
+  Api feature_api() const { return Api(*calls_); }
+  template <class Api = net::QvoFeatureClassApiClient>
+  Api feature_class_api() const { return Api(*calls_); }
+  template <class Api = net::QvoGeometryHullApiClient>
+  Api geometry_hull_api() const { return Api(*calls_); }
+  template <class Api = net::QvoIntersectionApiClient>
+  Api intersection_api() const { return Api(*calls_); }
+  template <class Api = net::QvoLevelOfDetailApiClient>
+  Api level_of_detail_api() const { return Api(*calls_); }
+  template <class Api = net::QvoZiviClient>
+  Api zivi_api() const { return Api(*calls_); }
+  template <class Api = net::QvoNetworkApiClient>
+  Api network_api() const { return Api(*calls_); }
+  template <class Api = net::QvoPropertyApiClient>
+  Api property_api() const { return Api(*calls_); }
+  template <class Api = net::QvoQueryFilterApiClient>
+  Api query_filter_api() const { return Api(*calls_); }
+  template <class Api = net::QvoSrsApiClient>
+  Api srs_api() const { return Api(*calls_); }
+  template <class Api = net::QvoUserManagementClient>
+  Api user_management_api() const { return Api(*calls_); }
+  template <class Api = net::QvoWebClient>
+  Api web_api() const { return Api(*calls_); }
 
  private:
   std::unique_ptr<net::CallLayer> calls_;

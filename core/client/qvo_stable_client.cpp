@@ -3,6 +3,7 @@
 #include <grpcpp/channel.h>
 
 #include "core/base/version.h"
+#include "core/network/call_layer.h"
 
 namespace qvo::client {
 
@@ -17,6 +18,8 @@ QvoStableClient::QvoStableClient(std::shared_ptr<Handle> runtime, std::string us
   calls_ = std::make_unique<net::CallLayer>(std::move(channel), std::move(interceptor));
 }
 
+QvoStableClient::QvoStableClient(QvoStableClient&&) noexcept = default;
+QvoStableClient& QvoStableClient::operator=(QvoStableClient&&) noexcept = default;
 QvoStableClient::~QvoStableClient() = default;
 
 QvoStableClient QvoStableClient::create(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,

@@ -18,11 +18,30 @@
 #include "bridge/sfs.h"
 #include "core/base/error_report.h"
 #include "core/client/runtime_handle.h"
-#include "core/network/wire/services.stubs.h"
 
 namespace grpc {
 class Channel;
 }
+
+// The stubs of the stable services. Each is defined in its own header,
+// core/network/wire/stubs/<service in snake case>.stubs.h, which a caller of
+// the matching accessor includes; this header stays free of wire records.
+namespace qvo::net {
+class CallLayer;
+class QvoStableColorMapApiClient;
+class QvoStableCommitsApiClient;
+class QvoStableDataTableApiClient;
+class QvoStableDynamicColorScalesApiClient;
+class QvoStableFeatureApiClient;
+class QvoStableFeatureAttributeApiClient;
+class QvoStableFeatureClassApiClient;
+class QvoStableFeaturePropertyApiClient;
+class QvoStableLockApiClient;
+class QvoStableQueryFilterApiClient;
+class QvoStableSrsApiClient;
+class QvoStableUserApiClient;
+class QvoStableZiviApiClient;
+}  // namespace qvo::net
 
 namespace qvo::client {
 
@@ -32,8 +51,8 @@ class QvoStableClient {
  public:
   QvoStableClient(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,
                   std::shared_ptr<grpc::Channel> channel);
-  QvoStableClient(QvoStableClient&&) noexcept = default;
-  QvoStableClient& operator=(QvoStableClient&&) noexcept = default;
+  QvoStableClient(QvoStableClient&&) noexcept;
+  QvoStableClient& operator=(QvoStableClient&&) noexcept;
   ~QvoStableClient();
 
   static QvoStableClient create(std::shared_ptr<Handle> runtime, std::string user_name, std::string password,
@@ -46,27 +65,36 @@ class QvoStableClient {
 
   net::CallLayer& calls() { return *calls_; }
 
-  net::QvoStableColorMapApiClient color_map_api() const { return net::QvoStableColorMapApiClient(*calls_); }
-  net::QvoStableCommitsApiClient commits_api() const { return net::QvoStableCommitsApiClient(*calls_); }
-  net::QvoStableDataTableApiClient data_table_api() const { return net::QvoStableDataTableApiClient(*calls_); }
-  net::QvoStableDynamicColorScalesApiClient dynamic_color_scales_api() const {
-    return net::QvoStableDynamicColorScalesApiClient(*calls_);
-  }
-  net::QvoStableFeatureApiClient feature_api() const { return net::QvoStableFeatureApiClient(*calls_); }
-  net::QvoStableFeatureAttributeApiClient feature_attribute_api() const {
-    return net::QvoStableFeatureAttributeApiClient(*calls_);
-  }
-  net::QvoStableFeatureClassApiClient feature_class_api() const {
-    return net::QvoStableFeatureClassApiClient(*calls_);
-  }
-  net::QvoStableFeaturePropertyApiClient feature_property_api() const {
-    return net::QvoStableFeaturePropertyApiClient(*calls_);
-  }
-  net::QvoStableLockApiClient lock_api() const { return net::QvoStableLockApiClient(*calls_); }
-  net::QvoStableZiviApiClient zivi_api() const { return net::QvoStableZiviApiClient(*calls_); }
-  net::QvoStableQueryFilterApiClient query_filter_api() const { return net::QvoStableQueryFilterApiClient(*calls_); }
-  net::QvoStableSrsApiClient srs_api() const { return net::QvoStableSrsApiClient(*calls_); }
-  net::QvoStableUserApiClient user_api() const { return net::QvoStableUserApiClient(*calls_); }
+  // A stub per stable service over this client's request layer and session.
+  // The stub type is a default template argument so that it needs to be
+  // complete only where an accessor is called, in a unit that includes that
+  // service's header.
+  template <class Api = net::QvoStableColorMapApiClient>
+  Api color_map_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableCommitsApiClient>
+  Api commits_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableDataTableApiClient>
+  Api data_table_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableDynamicColorScalesApiClient>
+  Api dynamic_color_scales_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableFeatureApiClient>
+  Api feature_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableFeatureAttributeApiClient>
+  Api feature_attribute_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableFeatureClassApiClient>
+  Api feature_class_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableFeaturePropertyApiClient>
+  Api feature_property_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableLockApiClient>
+  Api lock_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableZiviApiClient>
+  Api zivi_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableQueryFilterApiClient>
+  Api query_filter_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableSrsApiClient>
+  Api srs_api() const { return Api(*calls_); }
+  template <class Api = net::QvoStableUserApiClient>
+  Api user_api() const { return Api(*calls_); }
 
   // --- Features, attribute values, locks, SFS transfers (stable_features.cpp)
   // Locks: acquiring (optionally only an area of the feature), releasing by

@@ -17,6 +17,10 @@
 #include "core/client/stable_operation.h"
 #include "core/client/value_types.h"
 #include "core/conversions/wire_enum.h"
+#include "core/network/wire/stubs/qvo_stable_color_map_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_dynamic_color_scales_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_query_filter_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
 
 namespace qvo::client {
 

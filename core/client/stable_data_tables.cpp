@@ -14,6 +14,7 @@
 #include "core/client/feature_class_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
+#include "core/network/wire/stubs/qvo_stable_data_table_api.stubs.h"
 
 namespace qvo::client {
 namespace records {

@@ -12,6 +12,7 @@
 #include "core/client/feature_class_records.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
+#include "core/network/wire/stubs/qvo_stable_feature_class_api.stubs.h"
 
 namespace qvo::client {
 namespace records {

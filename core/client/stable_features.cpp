@@ -19,6 +19,8 @@
 #include "core/conversions/model_conversions.h"
 #include "core/network/sfs_transfer.h"
 #include "core/network/upload.h"
+#include "core/network/wire/stubs/qvo_stable_feature_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_lock_api.stubs.h"
 
 namespace qvo::client {
 namespace records {

@@ -17,6 +17,9 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
 #include "core/client/value_types.h"
+#include "core/network/wire/stubs/qvo_stable_commits_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_user_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_zivi_api.stubs.h"
 
 namespace qvo::client {
 

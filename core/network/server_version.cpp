@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_network_api.stubs.h"
 
 namespace qvo::net {
 namespace {

@@ -12,6 +12,7 @@
 #include "core/client/qvo_client.h"
 #include "core/conversions/serializable_error.h"
 #include "core/base/version.h"
+#include "core/network/wire/commits.pb.h"
 #include "tests/standin/stable_colors_srs_service.h"
 #include "tests/standin/stable_feature_classes_service.h"
 #include "tests/standin/standin_server.h"

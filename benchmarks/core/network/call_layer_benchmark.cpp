@@ -27,7 +27,7 @@
 #include <string>
 
 #include "core/network/call_layer.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_feature_api.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

@@ -26,7 +26,7 @@
 #include "core/base/base64.h"
 #include "core/base/log.h"
 #include "core/network/call_layer.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/commits.pb.h"
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/fault_relay.h"
 #include "tests/standin/standin_server.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/client/qvo_client.h"
+#include "core/network/wire/commits.pb.h"
 #include "tests/standin/fault_relay.h"
 #include "tests/standin/standin_server.h"
 

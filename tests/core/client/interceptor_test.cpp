@@ -7,7 +7,7 @@
 
 #include "core/base/base64.h"
 #include "core/network/call_layer.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

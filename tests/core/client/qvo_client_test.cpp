@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "core/base/version.h"
+#include "core/network/wire/stubs/qvo_feature_api.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

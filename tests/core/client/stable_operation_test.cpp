@@ -14,6 +14,7 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/conversions/serializable_error.h"
 #include "core/network/network_error.h"
+#include "core/network/wire/users.pb.h"
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"

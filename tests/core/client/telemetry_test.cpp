@@ -19,7 +19,7 @@
 #include "core/client/jaeger_file_exporter.h"
 #include "core/client/otlp_exporter.h"
 #include "core/network/call_layer.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"

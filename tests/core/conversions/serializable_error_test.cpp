@@ -14,7 +14,7 @@
 
 #include "core/network/call_layer.h"
 #include "core/network/network_error.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
 #include "tests/core/base/log_capture.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"

@@ -22,6 +22,8 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/exports/c_handles.h"
 #include "core/exports/qvo_api.h"
+#include "core/network/wire/commits.pb.h"
+#include "core/network/wire/users.pb.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/network/call_layer.h"
 #include "core/network/server_version.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_network_api.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

@@ -1,6 +1,9 @@
 // The service definitions against the protocol's method tables: every
-// path, the kind of every method, and the generated stub table.
+// path, the kind of every method, the generated stub table, and the
+// generated per-service headers with the records they include.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -254,6 +257,51 @@ TEST(Services, GeneratedStubTableMatchesTheDescriptors) {
     EXPECT_EQ(path, "/" + std::string(m.service) + "/" + std::string(m.method));
     EXPECT_EQ(m.kind, expected_kind(path)) << path;
   }
+}
+
+// Each service has one header, named after the service in snake case, that
+// includes the call layer and exactly the records its methods send and
+// receive: a unit that talks to one service compiles nothing more.
+TEST(Services, EachServiceHeaderIncludesOnlyItsOwnRecords) {
+  std::map<std::string, std::string> header_of_service;       // service -> file name
+  std::map<std::string, std::set<std::string>> included_by;  // file name -> includes
+  for (const auto& entry : std::filesystem::directory_iterator(QVO_TEST_STUB_DIR)) {
+    const std::string name = entry.path().filename().string();
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto at = line.find("(service ");
+      if (line.rfind("// Generated from ", 0) == 0 && at != std::string::npos) {
+        const auto from = at + 9;
+        EXPECT_TRUE(header_of_service.emplace(line.substr(from, line.find(')', from) - from), name).second) << name;
+      }
+      if (line.rfind("#include \"", 0) == 0) included_by[name].insert(line.substr(10, line.size() - 11));
+    }
+  }
+
+  const FileDescriptor* file = services_descriptor();
+  ASSERT_EQ(header_of_service.size(), static_cast<std::size_t>(file->service_count()));
+  for (int s = 0; s < file->service_count(); ++s) {
+    const auto* service = file->service(s);
+    SCOPED_TRACE(service->name());
+    ASSERT_TRUE(header_of_service.count(service->name()));
+    std::set<std::string> expected = {"core/network/call_layer.h"};
+    for (int m = 0; m < service->method_count(); ++m) {
+      for (const auto* type : {service->method(m)->input_type(), service->method(m)->output_type()}) {
+        const std::string& proto = type->file()->name();
+        expected.insert(proto.substr(0, proto.size() - 6) + ".pb.h");
+      }
+    }
+    EXPECT_EQ(included_by[header_of_service.at(service->name())], expected);
+  }
+
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"QvoStableLockApi", "qvo_stable_lock_api.stubs.h"},
+      {"QvoZivi", "qvo_zivi.stubs.h"},
+      {"QvoConstrainedAttributesService", "qvo_constrained_attributes_service.stubs.h"},
+      {"QvoStableDynamicColorScalesApi", "qvo_stable_dynamic_color_scales_api.stubs.h"},
+  };
+  for (const auto& [service, header] : names) EXPECT_EQ(header_of_service[service], header);
 }
 
 // The naming rule on the generated classes: these only compile when the

@@ -13,7 +13,7 @@
 #include "core/network/call_layer.h"
 #include "core/network/sfs_transfer.h"
 #include "core/network/upload.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_stable_feature_api.stubs.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 

@@ -13,7 +13,7 @@
 #include "core/network/wire/buffers.pb.h"
 #include "core/network/wire/geometry_stream.pb.h"
 #include "core/network/wire/grids.pb.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_feature_api.stubs.h"
 #include "core/network/wire_check.h"
 #include "tests/core/network/wire_test_util.h"
 #include "tests/standin/standin_server.h"

@@ -9,7 +9,7 @@
 
 #include "core/network/call_layer.h"
 #include "core/network/hull_transfer.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_geometry_hull_api.stubs.h"
 #include "core/network/wire/transfers.pb.h"
 #include "core/network/wire_check.h"
 #include "tests/core/network/wire_test_util.h"

@@ -12,7 +12,7 @@
 
 #include "core/network/wire/commits.pb.h"
 #include "core/network/wire/options.pb.h"
-#include "core/network/wire/services.stubs.h"
+#include "core/network/wire/stubs/qvo_web.stubs.h"
 #include "core/network/wire/users.pb.h"
 #include "core/network/wire_check.h"
 #include "tests/core/network/wire_test_util.h"
