@@ -5,17 +5,25 @@
 // hands the encoded result record out in an exactly sized buffer that
 // ziruz_free_byte_buffer releases. Nothing unwinds out of it.
 //
-// An entry is a few lines:
+// An entry is declared once, in qvo_api.h, and defined here in one line
+// when it hands its arguments to one operation of the stable connection:
 //
-//   QVO_EXPORT_STABLE(ziruz_delete_feature, (std::int64_t),
-//                     [](client::QvoStableClient& c, std::int64_t id) { return c.delete_feature(id); })
+//   QVO_EXPORT_STABLE_CALL(ziruz_delete_feature, 1, &client::QvoStableClient::delete_feature)
 //
-// The operation returns Outcome<T> (an error report on failure) or
-// Result<T, SerializableError>; T is the Ok value, `Ok` for none. A type
-// with a comma in it needs an alias to pass through the macro.
+// The arguments are decoded as the operation's parameter types; the number
+// of arguments is checked against the operation and the declaration. An
+// entry that does more than forward takes its argument types and a lambda:
+//
+//   QVO_EXPORT_LOCAL(ziruz_negate, (bool), [](bool b) -> Outcome<bool> { return !b; })
+//
+// Every definition must match its declaration in qvo_api.h exactly, or it
+// does not compile. The operation returns Outcome<T> (an error report on
+// failure) or Result<T, SerializableError>; T is the Ok value, `Ok` for
+// none. A type with a comma in it needs an alias to pass through the macro.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -222,36 +230,54 @@ struct Frame<void(Args...)> {
   }
 };
 
+// An entry that hands its arguments to one member function of the
+// connection: the arguments are decoded as the member's parameter types
+// (without references and const), and moved into the call.
+template <auto Member, class MemberType = decltype(Member)>
+struct Forward;
+
+template <auto Member, class Client, class R, class... Params>
+struct Forward<Member, R (Client::*)(Params...)> {
+  static constexpr std::size_t arity = sizeof...(Params);
+  using EntryFrame = Frame<void(std::remove_cvref_t<Params>...)>;
+
+  static std::uint64_t run(Client* client, std::uint8_t** out, const typename EntryFrame::Buffers& buffers) noexcept {
+    return EntryFrame::run(client, out, buffers, [](Client& c, std::remove_cvref_t<Params>&&... arguments) {
+      return (c.*Member)(std::move(arguments)...);
+    });
+  }
+};
+
 }  // namespace qvo::exports
 
 // --- Entry definitions --------------------------------------------------------
 
-// One (address, length) parameter pair per argument type, and the buffers
-// made from them.
+// One (address, length) parameter pair per argument, each followed by a
+// comma, and the buffers made from them.
 #define QVO_EXPORT_COUNT_(...) \
   QVO_EXPORT_COUNT_N_(__VA_OPT__(__VA_ARGS__, ) 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define QVO_EXPORT_COUNT_N_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, N, ...) N
 #define QVO_EXPORT_CAT_(a, b) QVO_EXPORT_CAT2_(a, b)
 #define QVO_EXPORT_CAT2_(a, b) a##b
 
-#define QVO_EXPORT_PARAM_(i) const std::uint8_t *qvo_entry_arg##i, std::uint64_t qvo_entry_arg##i##_len
+#define QVO_EXPORT_PARAM_(i) const std::uint8_t *qvo_entry_arg##i, std::uint64_t qvo_entry_arg##i##_len,
 #define QVO_EXPORT_PARAMS_0
 #define QVO_EXPORT_PARAMS_1 QVO_EXPORT_PARAM_(0)
-#define QVO_EXPORT_PARAMS_2 QVO_EXPORT_PARAMS_1, QVO_EXPORT_PARAM_(1)
-#define QVO_EXPORT_PARAMS_3 QVO_EXPORT_PARAMS_2, QVO_EXPORT_PARAM_(2)
-#define QVO_EXPORT_PARAMS_4 QVO_EXPORT_PARAMS_3, QVO_EXPORT_PARAM_(3)
-#define QVO_EXPORT_PARAMS_5 QVO_EXPORT_PARAMS_4, QVO_EXPORT_PARAM_(4)
-#define QVO_EXPORT_PARAMS_6 QVO_EXPORT_PARAMS_5, QVO_EXPORT_PARAM_(5)
-#define QVO_EXPORT_PARAMS_7 QVO_EXPORT_PARAMS_6, QVO_EXPORT_PARAM_(6)
-#define QVO_EXPORT_PARAMS_8 QVO_EXPORT_PARAMS_7, QVO_EXPORT_PARAM_(7)
-#define QVO_EXPORT_PARAMS_9 QVO_EXPORT_PARAMS_8, QVO_EXPORT_PARAM_(8)
-#define QVO_EXPORT_PARAMS_10 QVO_EXPORT_PARAMS_9, QVO_EXPORT_PARAM_(9)
-#define QVO_EXPORT_PARAMS_11 QVO_EXPORT_PARAMS_10, QVO_EXPORT_PARAM_(10)
-#define QVO_EXPORT_PARAMS_12 QVO_EXPORT_PARAMS_11, QVO_EXPORT_PARAM_(11)
-#define QVO_EXPORT_PARAMS_13 QVO_EXPORT_PARAMS_12, QVO_EXPORT_PARAM_(12)
-#define QVO_EXPORT_PARAMS_14 QVO_EXPORT_PARAMS_13, QVO_EXPORT_PARAM_(13)
-#define QVO_EXPORT_PARAMS_15 QVO_EXPORT_PARAMS_14, QVO_EXPORT_PARAM_(14)
-#define QVO_EXPORT_PARAMS_16 QVO_EXPORT_PARAMS_15, QVO_EXPORT_PARAM_(15)
+#define QVO_EXPORT_PARAMS_2 QVO_EXPORT_PARAMS_1 QVO_EXPORT_PARAM_(1)
+#define QVO_EXPORT_PARAMS_3 QVO_EXPORT_PARAMS_2 QVO_EXPORT_PARAM_(2)
+#define QVO_EXPORT_PARAMS_4 QVO_EXPORT_PARAMS_3 QVO_EXPORT_PARAM_(3)
+#define QVO_EXPORT_PARAMS_5 QVO_EXPORT_PARAMS_4 QVO_EXPORT_PARAM_(4)
+#define QVO_EXPORT_PARAMS_6 QVO_EXPORT_PARAMS_5 QVO_EXPORT_PARAM_(5)
+#define QVO_EXPORT_PARAMS_7 QVO_EXPORT_PARAMS_6 QVO_EXPORT_PARAM_(6)
+#define QVO_EXPORT_PARAMS_8 QVO_EXPORT_PARAMS_7 QVO_EXPORT_PARAM_(7)
+#define QVO_EXPORT_PARAMS_9 QVO_EXPORT_PARAMS_8 QVO_EXPORT_PARAM_(8)
+#define QVO_EXPORT_PARAMS_10 QVO_EXPORT_PARAMS_9 QVO_EXPORT_PARAM_(9)
+#define QVO_EXPORT_PARAMS_11 QVO_EXPORT_PARAMS_10 QVO_EXPORT_PARAM_(10)
+#define QVO_EXPORT_PARAMS_12 QVO_EXPORT_PARAMS_11 QVO_EXPORT_PARAM_(11)
+#define QVO_EXPORT_PARAMS_13 QVO_EXPORT_PARAMS_12 QVO_EXPORT_PARAM_(12)
+#define QVO_EXPORT_PARAMS_14 QVO_EXPORT_PARAMS_13 QVO_EXPORT_PARAM_(13)
+#define QVO_EXPORT_PARAMS_15 QVO_EXPORT_PARAMS_14 QVO_EXPORT_PARAM_(14)
+#define QVO_EXPORT_PARAMS_16 QVO_EXPORT_PARAMS_15 QVO_EXPORT_PARAM_(15)
 
 #define QVO_EXPORT_BUFFER_(i) \
   ::qvo::exports::ArgBuffer { qvo_entry_arg##i, qvo_entry_arg##i##_len }
@@ -275,18 +301,20 @@ struct Frame<void(Args...)> {
 
 #define QVO_EXPORT_PARAMS_OF_(...) QVO_EXPORT_CAT_(QVO_EXPORT_PARAMS_, QVO_EXPORT_COUNT_(__VA_ARGS__))
 #define QVO_EXPORT_BUFFERS_OF_(...) QVO_EXPORT_CAT_(QVO_EXPORT_BUFFERS_, QVO_EXPORT_COUNT_(__VA_ARGS__))
-// The argument pairs after a client parameter (a leading comma when there
-// are any).
-#define QVO_EXPORT_TAIL_PARAMS_(...) __VA_OPT__(, ) QVO_EXPORT_PARAMS_OF_(__VA_ARGS__)
-// The argument pairs before the out-parameter (a trailing comma when there
-// are any).
-#define QVO_EXPORT_HEAD_PARAMS_(...) QVO_EXPORT_PARAMS_OF_(__VA_ARGS__) __VA_OPT__(, )
 
-#define QVO_EXPORT_WITH_CLIENT_(name, c_client, types, ...)                                                \
-  extern "C" QVO_API_EXPORT std::uint64_t name(c_client* qvo_entry_client QVO_EXPORT_TAIL_PARAMS_ types,   \
-                                               std::uint8_t** qvo_entry_out) noexcept {                    \
-    return ::qvo::exports::Frame<void types>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out, \
-                                                  {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__);            \
+// The head of an entry's definition. The entry must already be declared
+// (qvo_api.h) with exactly this type: a definition that differs from its
+// declaration, or has none, does not compile.
+#define QVO_EXPORT_DEFINE_(name, params)                                                         \
+  static_assert(std::is_same_v<decltype(::name), std::uint64_t params noexcept>,                 \
+                #name ": the definition's parameters differ from its declaration in qvo_api.h"); \
+  extern "C" QVO_API_EXPORT std::uint64_t name params noexcept
+
+#define QVO_EXPORT_WITH_CLIENT_(name, c_client, types, ...)                                                    \
+  QVO_EXPORT_DEFINE_(name,                                                                                     \
+                     (c_client* qvo_entry_client, QVO_EXPORT_PARAMS_OF_ types std::uint8_t** qvo_entry_out)) { \
+    return ::qvo::exports::Frame<void types>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out,     \
+                                                  {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__);                \
   }
 
 // An entry on the full connection (QvoClient).
@@ -294,7 +322,20 @@ struct Frame<void(Args...)> {
 // An entry on the stable connection (QvoStableClient).
 #define QVO_EXPORT_STABLE(name, types, ...) QVO_EXPORT_WITH_CLIENT_(name, ::QvoStableClient, types, __VA_ARGS__)
 // An entry that needs no server: no connection parameter.
-#define QVO_EXPORT_LOCAL(name, types, ...)                                                                            \
-  extern "C" QVO_API_EXPORT std::uint64_t name(QVO_EXPORT_HEAD_PARAMS_ types std::uint8_t** qvo_entry_out) noexcept { \
-    return ::qvo::exports::Frame<void types>::run_local(qvo_entry_out, {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__);  \
+#define QVO_EXPORT_LOCAL(name, types, ...)                                                                           \
+  QVO_EXPORT_DEFINE_(name, (QVO_EXPORT_PARAMS_OF_ types std::uint8_t** qvo_entry_out)) {                             \
+    return ::qvo::exports::Frame<void types>::run_local(qvo_entry_out, {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__); \
+  }
+
+// An entry on the stable connection that hands its `count` arguments,
+// decoded as the parameter types of `member` (a pointer to a member
+// function of QvoStableClient), to that member. `count` only spells out
+// the C parameter list; it must equal the member's number of parameters.
+#define QVO_EXPORT_STABLE_CALL(name, count, member)                                                      \
+  static_assert(::qvo::exports::Forward<member>::arity == count,                                         \
+                #name ": the operation takes another number of arguments than " #count);                 \
+  QVO_EXPORT_DEFINE_(name, (::QvoStableClient* qvo_entry_client,                                         \
+                            QVO_EXPORT_CAT_(QVO_EXPORT_PARAMS_, count) std::uint8_t** qvo_entry_out)) {  \
+    return ::qvo::exports::Forward<member>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out, \
+                                                {QVO_EXPORT_CAT_(QVO_EXPORT_BUFFERS_, count)});          \
   }

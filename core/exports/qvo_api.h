@@ -16,6 +16,14 @@
  *
  * No function of this interface lets an exception or any other failure
  * unwind into its caller; every failure is a value.
+ *
+ * This header is the one list of the interface's functions: the library's
+ * definitions must match it to compile, and scripts/api-entries reads it
+ * (names, connection kinds, argument names) for the export check and any
+ * other tool that needs the list. So every function is
+ * declared "QVO_API_EXPORT <type> <name>(<parameters>) QVO_API_NOEXCEPT;"
+ * and every ziruz_ entry's arguments are (const uint8_t* NAME,
+ * uint64_t NAME_len) pairs.
  */
 #ifndef QVO_API_H
 #define QVO_API_H

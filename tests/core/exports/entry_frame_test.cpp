@@ -28,7 +28,15 @@
 #include "tests/standin/test_channel.h"
 
 // The entry macros against a real connection object, which runs nothing
-// on the network here.
+// on the network here. Like every entry, each is declared before it is
+// defined: the macros refuse a definition without a matching declaration.
+extern "C" {
+QVO_API_EXPORT std::uint64_t qvo_test_entry_stable(QvoStableClient* client, const std::uint8_t* n, std::uint64_t n_len,
+                                                   const std::uint8_t* s, std::uint64_t s_len,
+                                                   std::uint8_t** out) noexcept;
+QVO_API_EXPORT std::uint64_t qvo_test_entry_local(const std::uint8_t* b, std::uint64_t b_len,
+                                                  std::uint8_t** out) noexcept;
+}
 QVO_EXPORT_STABLE(qvo_test_entry_stable, (std::int64_t, std::string),
                   [](qvo::client::QvoStableClient&, std::int64_t n,
                      std::string s) -> qvo::Outcome<std::string> { return s + ":" + std::to_string(n); })
