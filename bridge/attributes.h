@@ -18,6 +18,7 @@
 #include "bridge/node_link.h"
 #include "bridge/result.h"
 #include "bridge/segy.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -55,7 +56,7 @@ struct ObjectAttributeKey {
   struct AdditionalDownload {
     bool replace = false;
     std::optional<std::string> suffix;
-    static constexpr auto fields = std::tuple{&AdditionalDownload::replace, &AdditionalDownload::suffix};
+    static constexpr auto fields = bridgecodec::field_list<&AdditionalDownload::replace, &AdditionalDownload::suffix>{};
     bool operator==(const AdditionalDownload&) const = default;
   };
   QVO3_DATA_VARIANT(Custom, std::string)
@@ -70,7 +71,7 @@ struct AttributePairXfer {
   ObjectAttributeKey key;
   ObjectAttributeValue value;
 
-  static constexpr auto fields = std::tuple{&AttributePairXfer::key, &AttributePairXfer::value};
+  static constexpr auto fields = bridgecodec::field_list<&AttributePairXfer::key, &AttributePairXfer::value>{};
   bool operator==(const AttributePairXfer&) const = default;
 };
 
@@ -83,9 +84,9 @@ struct ConstrainedAttributeDescriptionXfer {
   AdditionalConstrainedInfoXfer info;
 
   static constexpr auto fields =
-      std::tuple{&ConstrainedAttributeDescriptionXfer::id, &ConstrainedAttributeDescriptionXfer::column_name,
+      bridgecodec::field_list<&ConstrainedAttributeDescriptionXfer::id, &ConstrainedAttributeDescriptionXfer::column_name,
                  &ConstrainedAttributeDescriptionXfer::is_nullable, &ConstrainedAttributeDescriptionXfer::dtype,
-                 &ConstrainedAttributeDescriptionXfer::info};
+                 &ConstrainedAttributeDescriptionXfer::info>{};
   bool operator==(const ConstrainedAttributeDescriptionXfer&) const = default;
 };
 
@@ -97,7 +98,7 @@ struct ConstrainedAttributeDataXfer {
   std::vector<ConstrainedAttributeDescriptionXfer> columns;
   TableDescriptionXfer table;
 
-  static constexpr auto fields = std::tuple{&ConstrainedAttributeDataXfer::columns, &ConstrainedAttributeDataXfer::table};
+  static constexpr auto fields = bridgecodec::field_list<&ConstrainedAttributeDataXfer::columns, &ConstrainedAttributeDataXfer::table>{};
   bool operator==(const ConstrainedAttributeDataXfer&) const = default;
 };
 
@@ -109,8 +110,8 @@ struct FeatureAttributeDescriptionXfer {
   std::optional<ConstrainedAttributeDataXfer> constrained_data;
 
   static constexpr auto fields =
-      std::tuple{&FeatureAttributeDescriptionXfer::id, &FeatureAttributeDescriptionXfer::name,
-                 &FeatureAttributeDescriptionXfer::dtype, &FeatureAttributeDescriptionXfer::constrained_data};
+      bridgecodec::field_list<&FeatureAttributeDescriptionXfer::id, &FeatureAttributeDescriptionXfer::name,
+                 &FeatureAttributeDescriptionXfer::dtype, &FeatureAttributeDescriptionXfer::constrained_data>{};
   bool operator==(const FeatureAttributeDescriptionXfer&) const = default;
 };
 
@@ -124,9 +125,9 @@ struct FeaturePropertyDescriptionXfer {
   FeaturePropertyKindXfer kind;
 
   static constexpr auto fields =
-      std::tuple{&FeaturePropertyDescriptionXfer::id, &FeaturePropertyDescriptionXfer::name,
+      bridgecodec::field_list<&FeaturePropertyDescriptionXfer::id, &FeaturePropertyDescriptionXfer::name,
                  &FeaturePropertyDescriptionXfer::dtype, &FeaturePropertyDescriptionXfer::dimension,
-                 &FeaturePropertyDescriptionXfer::kind};
+                 &FeaturePropertyDescriptionXfer::kind>{};
   bool operator==(const FeaturePropertyDescriptionXfer&) const = default;
 };
 
@@ -135,7 +136,7 @@ struct SubFeatureAttributeXfer {
   std::vector<FeatureAttributeDescriptionXfer> feature_attribute_descriptions;
 
   static constexpr auto fields =
-      std::tuple{&SubFeatureAttributeXfer::sub_feature_kind, &SubFeatureAttributeXfer::feature_attribute_descriptions};
+      bridgecodec::field_list<&SubFeatureAttributeXfer::sub_feature_kind, &SubFeatureAttributeXfer::feature_attribute_descriptions>{};
   bool operator==(const SubFeatureAttributeXfer&) const = default;
 };
 
@@ -144,7 +145,7 @@ struct SubFeaturePropertyXfer {
   std::vector<FeaturePropertyDescriptionXfer> feature_property_descriptions;
 
   static constexpr auto fields =
-      std::tuple{&SubFeaturePropertyXfer::sub_feature_kind, &SubFeaturePropertyXfer::feature_property_descriptions};
+      bridgecodec::field_list<&SubFeaturePropertyXfer::sub_feature_kind, &SubFeaturePropertyXfer::feature_property_descriptions>{};
   bool operator==(const SubFeaturePropertyXfer&) const = default;
 };
 
@@ -157,8 +158,8 @@ struct FeatureAttributeAliasXfer {
   bool is_constraint = false;
 
   static constexpr auto fields =
-      std::tuple{&FeatureAttributeAliasXfer::feature_attribute_id, &FeatureAttributeAliasXfer::alias,
-                 &FeatureAttributeAliasXfer::web_access_level, &FeatureAttributeAliasXfer::is_constraint};
+      bridgecodec::field_list<&FeatureAttributeAliasXfer::feature_attribute_id, &FeatureAttributeAliasXfer::alias,
+                 &FeatureAttributeAliasXfer::web_access_level, &FeatureAttributeAliasXfer::is_constraint>{};
   bool operator==(const FeatureAttributeAliasXfer&) const = default;
 };
 
@@ -168,7 +169,7 @@ struct PropertyAliasXfer {
   WebAccessLevelXfer web_access_level;
 
   static constexpr auto fields =
-      std::tuple{&PropertyAliasXfer::feature_property_id, &PropertyAliasXfer::alias, &PropertyAliasXfer::web_access_level};
+      bridgecodec::field_list<&PropertyAliasXfer::feature_property_id, &PropertyAliasXfer::alias, &PropertyAliasXfer::web_access_level>{};
   bool operator==(const PropertyAliasXfer&) const = default;
 };
 
@@ -177,7 +178,7 @@ struct SubfeatureAttributeAliasesXfer {
   std::vector<FeatureAttributeAliasXfer> aliases;
 
   static constexpr auto fields =
-      std::tuple{&SubfeatureAttributeAliasesXfer::subfeature_kind, &SubfeatureAttributeAliasesXfer::aliases};
+      bridgecodec::field_list<&SubfeatureAttributeAliasesXfer::subfeature_kind, &SubfeatureAttributeAliasesXfer::aliases>{};
   bool operator==(const SubfeatureAttributeAliasesXfer&) const = default;
 };
 
@@ -187,7 +188,7 @@ struct AttributeAliasMapXfer {
   std::vector<FeatureAttributeAliasXfer> aliases;
   std::vector<SubfeatureAttributeAliasesXfer> subfeature_aliases;
 
-  static constexpr auto fields = std::tuple{&AttributeAliasMapXfer::aliases, &AttributeAliasMapXfer::subfeature_aliases};
+  static constexpr auto fields = bridgecodec::field_list<&AttributeAliasMapXfer::aliases, &AttributeAliasMapXfer::subfeature_aliases>{};
   bool operator==(const AttributeAliasMapXfer&) const = default;
 };
 
@@ -199,7 +200,7 @@ struct FeatureAttributeXfer {
   std::vector<ObjectAttributeValue> constraint_values;
 
   static constexpr auto fields =
-      std::tuple{&FeatureAttributeXfer::description, &FeatureAttributeXfer::value, &FeatureAttributeXfer::constraint_values};
+      bridgecodec::field_list<&FeatureAttributeXfer::description, &FeatureAttributeXfer::value, &FeatureAttributeXfer::constraint_values>{};
   bool operator==(const FeatureAttributeXfer&) const = default;
 };
 
@@ -209,7 +210,7 @@ struct FeatureAttributesXfer {
   std::string feature_name;
 
   static constexpr auto fields =
-      std::tuple{&FeatureAttributesXfer::feature_attribute_values, &FeatureAttributesXfer::feature_name};
+      bridgecodec::field_list<&FeatureAttributesXfer::feature_attribute_values, &FeatureAttributesXfer::feature_name>{};
   bool operator==(const FeatureAttributesXfer&) const = default;
 };
 
@@ -220,8 +221,8 @@ struct AttributesWithFeatureDataXfer {
   std::vector<FeatureAttributeXfer> feature_attribute_values;
 
   static constexpr auto fields =
-      std::tuple{&AttributesWithFeatureDataXfer::feature_id, &AttributesWithFeatureDataXfer::feature_name,
-                 &AttributesWithFeatureDataXfer::feature_attribute_values};
+      bridgecodec::field_list<&AttributesWithFeatureDataXfer::feature_id, &AttributesWithFeatureDataXfer::feature_name,
+                 &AttributesWithFeatureDataXfer::feature_attribute_values>{};
   bool operator==(const AttributesWithFeatureDataXfer&) const = default;
 };
 
@@ -236,13 +237,13 @@ struct VersionedFeatureAttributeValueXfer {
   std::int64_t version = 0;
 
   static constexpr auto fields =
-      std::tuple{&VersionedFeatureAttributeValueXfer::id,
+      bridgecodec::field_list<&VersionedFeatureAttributeValueXfer::id,
                  &VersionedFeatureAttributeValueXfer::geometry_id,
                  &VersionedFeatureAttributeValueXfer::feature_attribute_id,
                  &VersionedFeatureAttributeValueXfer::editing_user_id,
                  &VersionedFeatureAttributeValueXfer::edit_time,
                  &VersionedFeatureAttributeValueXfer::value,
-                 &VersionedFeatureAttributeValueXfer::version};
+                 &VersionedFeatureAttributeValueXfer::version>{};
   bool operator==(const VersionedFeatureAttributeValueXfer&) const = default;
 };
 
@@ -253,7 +254,7 @@ struct AttributeMapXfer {
   std::int64_t id = 0;
   std::optional<std::string> subfeature_kind;
 
-  static constexpr auto fields = std::tuple{&AttributeMapXfer::name, &AttributeMapXfer::id, &AttributeMapXfer::subfeature_kind};
+  static constexpr auto fields = bridgecodec::field_list<&AttributeMapXfer::name, &AttributeMapXfer::id, &AttributeMapXfer::subfeature_kind>{};
   bool operator==(const AttributeMapXfer&) const = default;
 };
 
@@ -262,7 +263,7 @@ struct NewConstraintColumnXfer {
   std::string name;
   AdditionalConstrainedInfoXfer info;
 
-  static constexpr auto fields = std::tuple{&NewConstraintColumnXfer::name, &NewConstraintColumnXfer::info};
+  static constexpr auto fields = bridgecodec::field_list<&NewConstraintColumnXfer::name, &NewConstraintColumnXfer::info>{};
   bool operator==(const NewConstraintColumnXfer&) const = default;
 };
 
@@ -273,7 +274,7 @@ struct NewConstraintAttributeDataXfer {
   std::vector<NewConstraintColumnXfer> new_columns;
 
   static constexpr auto fields =
-      std::tuple{&NewConstraintAttributeDataXfer::table, &NewConstraintAttributeDataXfer::new_columns};
+      bridgecodec::field_list<&NewConstraintAttributeDataXfer::table, &NewConstraintAttributeDataXfer::new_columns>{};
   bool operator==(const NewConstraintAttributeDataXfer&) const = default;
 };
 
@@ -295,7 +296,7 @@ struct ConstrainedValueXfer {
   std::int64_t field_id = 0;
   ObjectAttributeValue value;
 
-  static constexpr auto fields = std::tuple{&ConstrainedValueXfer::field_id, &ConstrainedValueXfer::value};
+  static constexpr auto fields = bridgecodec::field_list<&ConstrainedValueXfer::field_id, &ConstrainedValueXfer::value>{};
   bool operator==(const ConstrainedValueXfer&) const = default;
 };
 
@@ -304,7 +305,7 @@ struct ConstrainedKeyValueListXfer {
   ConstrainedKey key;
   std::vector<ConstrainedValueXfer> values;
 
-  static constexpr auto fields = std::tuple{&ConstrainedKeyValueListXfer::key, &ConstrainedKeyValueListXfer::values};
+  static constexpr auto fields = bridgecodec::field_list<&ConstrainedKeyValueListXfer::key, &ConstrainedKeyValueListXfer::values>{};
   bool operator==(const ConstrainedKeyValueListXfer&) const = default;
 };
 
@@ -321,3 +322,41 @@ using Result_Vec_VersionedFeatureAttributeValueXfer_SerializableError =
 using Result_Vec_ConstrainedKeyValueListXfer_SerializableError = Result<std::vector<ConstrainedKeyValueListXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec attributes_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_ATTRIBUTES_CODEC_TYPES(X) \
+  X(QVO3::ObjectAttributeValue) \
+  X(QVO3::ObjectAttributeKey) \
+  X(QVO3::AttributePairXfer) \
+  X(QVO3::ConstrainedAttributeDescriptionXfer) \
+  X(QVO3::ConstrainedAttributeDataXfer) \
+  X(QVO3::FeatureAttributeDescriptionXfer) \
+  X(QVO3::FeaturePropertyDescriptionXfer) \
+  X(QVO3::SubFeatureAttributeXfer) \
+  X(QVO3::SubFeaturePropertyXfer) \
+  X(QVO3::FeatureAttributeAliasXfer) \
+  X(QVO3::PropertyAliasXfer) \
+  X(QVO3::SubfeatureAttributeAliasesXfer) \
+  X(QVO3::AttributeAliasMapXfer) \
+  X(QVO3::FeatureAttributeXfer) \
+  X(QVO3::FeatureAttributesXfer) \
+  X(QVO3::AttributesWithFeatureDataXfer) \
+  X(QVO3::VersionedFeatureAttributeValueXfer) \
+  X(QVO3::AttributeMapXfer) \
+  X(QVO3::NewConstraintColumnXfer) \
+  X(QVO3::NewConstraintAttributeDataXfer) \
+  X(QVO3::ConstrainedKey) \
+  X(QVO3::ConstrainedValueXfer) \
+  X(QVO3::ConstrainedKeyValueListXfer) \
+  X(QVO3::Result_FeatureAttributeDescriptionXfer_SerializableError) \
+  X(QVO3::Result_FeaturePropertyDescriptionXfer_SerializableError) \
+  X(QVO3::Result_FeatureAttributeAliasXfer_SerializableError) \
+  X(QVO3::Result_PropertyAliasXfer_SerializableError) \
+  X(QVO3::Result_Vec_PropertyAliasXfer_SerializableError) \
+  X(QVO3::Result_AttributeAliasMapXfer_SerializableError) \
+  X(QVO3::Result_FeatureAttributesXfer_SerializableError) \
+  X(QVO3::Result_Vec_AttributesWithFeatureDataXfer_SerializableError) \
+  X(QVO3::Result_Vec_VersionedFeatureAttributeValueXfer_SerializableError) \
+  X(QVO3::Result_Vec_ConstrainedKeyValueListXfer_SerializableError)
+QVO3_ATTRIBUTES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -15,6 +15,7 @@
 #include "bridge/enumerations.h"
 #include "bridge/node_link.h"
 #include "bridge/result.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -27,7 +28,7 @@ struct Color {
   float r = 0;
   float g = 0;
   float b = 0;
-  static constexpr auto fields = std::tuple{&Color::a, &Color::r, &Color::g, &Color::b};
+  static constexpr auto fields = bridgecodec::field_list<&Color::a, &Color::r, &Color::g, &Color::b>{};
   bool operator==(const Color&) const = default;
 };
 
@@ -35,7 +36,7 @@ struct ColorNoAlpha {
   float r = 0;
   float g = 0;
   float b = 0;
-  static constexpr auto fields = std::tuple{&ColorNoAlpha::r, &ColorNoAlpha::g, &ColorNoAlpha::b};
+  static constexpr auto fields = bridgecodec::field_list<&ColorNoAlpha::r, &ColorNoAlpha::g, &ColorNoAlpha::b>{};
   bool operator==(const ColorNoAlpha&) const = default;
 };
 
@@ -43,7 +44,7 @@ struct ColorNoAlpha {
 // millisecond is dropped.
 struct DateTimeHelper {
   std::int64_t milliseconds_since_unix_epoch = 0;
-  static constexpr auto fields = std::tuple{&DateTimeHelper::milliseconds_since_unix_epoch};
+  static constexpr auto fields = bridgecodec::field_list<&DateTimeHelper::milliseconds_since_unix_epoch>{};
   bool operator==(const DateTimeHelper&) const = default;
 };
 
@@ -54,14 +55,14 @@ struct DateTimeHelper {
 struct ColorSchemeQuantum {
   ColorNoAlpha color;
   std::int64_t ordering = 0;
-  static constexpr auto fields = std::tuple{&ColorSchemeQuantum::color, &ColorSchemeQuantum::ordering};
+  static constexpr auto fields = bridgecodec::field_list<&ColorSchemeQuantum::color, &ColorSchemeQuantum::ordering>{};
   bool operator==(const ColorSchemeQuantum&) const = default;
 };
 
 struct ColorSchemeSegment {
   double to_value = 0;
   ColorNoAlpha to_color;
-  static constexpr auto fields = std::tuple{&ColorSchemeSegment::to_value, &ColorSchemeSegment::to_color};
+  static constexpr auto fields = bridgecodec::field_list<&ColorSchemeSegment::to_value, &ColorSchemeSegment::to_color>{};
   bool operator==(const ColorSchemeSegment&) const = default;
 };
 
@@ -79,7 +80,7 @@ struct ColorSchemeDescription {
   std::string name;
   ColorSchemeType scheme_type;
   static constexpr auto fields =
-      std::tuple{&ColorSchemeDescription::id, &ColorSchemeDescription::name, &ColorSchemeDescription::scheme_type};
+      bridgecodec::field_list<&ColorSchemeDescription::id, &ColorSchemeDescription::name, &ColorSchemeDescription::scheme_type>{};
   bool operator==(const ColorSchemeDescription&) const = default;
 };
 
@@ -105,10 +106,10 @@ struct ColormapDesc {
   MapType map_type;
   DateTimeHelper updated_at;
   static constexpr auto fields =
-      std::tuple{&ColormapDesc::id,      &ColormapDesc::name,
+      bridgecodec::field_list<&ColormapDesc::id,      &ColormapDesc::name,
                  &ColormapDesc::nodata_color, &ColormapDesc::matcher,
                  &ColormapDesc::web_access_level, &ColormapDesc::nodata_is_transparent,
-                 &ColormapDesc::map_type, &ColormapDesc::updated_at};
+                 &ColormapDesc::map_type, &ColormapDesc::updated_at>{};
   bool operator==(const ColormapDesc&) const = default;
 };
 
@@ -119,7 +120,7 @@ struct ColorColumn {
     std::string color_r_column;
     std::string color_g_column;
     std::string color_b_column;
-    static constexpr auto fields = std::tuple{&Rgb::color_r_column, &Rgb::color_g_column, &Rgb::color_b_column};
+    static constexpr auto fields = bridgecodec::field_list<&Rgb::color_r_column, &Rgb::color_g_column, &Rgb::color_b_column>{};
     bool operator==(const Rgb&) const = default;
   };
   // The column holding hexadecimal colour texts.
@@ -140,10 +141,10 @@ struct ConstraintColormapInfo {
   std::string label_column;
   std::string order_column;
   static constexpr auto fields =
-      std::tuple{&ConstraintColormapInfo::constraint_table_name, &ConstraintColormapInfo::constraint_schema_name,
+      bridgecodec::field_list<&ConstraintColormapInfo::constraint_table_name, &ConstraintColormapInfo::constraint_schema_name,
                  &ConstraintColormapInfo::constraint_url,        &ConstraintColormapInfo::value_column,
                  &ConstraintColormapInfo::color_column,          &ConstraintColormapInfo::label_column,
-                 &ConstraintColormapInfo::order_column};
+                 &ConstraintColormapInfo::order_column>{};
   bool operator==(const ConstraintColormapInfo&) const = default;
 };
 
@@ -153,7 +154,7 @@ struct ColormapSegment {
   double to_value = 0;
   ColorNoAlpha to_color;
   static constexpr auto fields =
-      std::tuple{&ColormapSegment::id, &ColormapSegment::label, &ColormapSegment::to_value, &ColormapSegment::to_color};
+      bridgecodec::field_list<&ColormapSegment::id, &ColormapSegment::label, &ColormapSegment::to_value, &ColormapSegment::to_color>{};
   bool operator==(const ColormapSegment&) const = default;
 };
 
@@ -164,8 +165,8 @@ struct ColormapQuantum {
   std::string value;
   ColorNoAlpha color;
   std::int64_t ordering = 0;
-  static constexpr auto fields = std::tuple{&ColormapQuantum::id, &ColormapQuantum::label, &ColormapQuantum::value,
-                                            &ColormapQuantum::color, &ColormapQuantum::ordering};
+  static constexpr auto fields = bridgecodec::field_list<&ColormapQuantum::id, &ColormapQuantum::label, &ColormapQuantum::value,
+                                            &ColormapQuantum::color, &ColormapQuantum::ordering>{};
   bool operator==(const ColormapQuantum&) const = default;
 };
 
@@ -175,13 +176,13 @@ struct ColormapSubunit {
   struct Segments {
     std::vector<ColormapSegment> segments;
     std::optional<ConstraintColormapInfo> constraint_info;
-    static constexpr auto fields = std::tuple{&Segments::segments, &Segments::constraint_info};
+    static constexpr auto fields = bridgecodec::field_list<&Segments::segments, &Segments::constraint_info>{};
     bool operator==(const Segments&) const = default;
   };
   struct Quanta {
     std::vector<ColormapQuantum> quanta;
     std::optional<ConstraintColormapInfo> constraint_info;
-    static constexpr auto fields = std::tuple{&Quanta::quanta, &Quanta::constraint_info};
+    static constexpr auto fields = bridgecodec::field_list<&Quanta::quanta, &Quanta::constraint_info>{};
     bool operator==(const Quanta&) const = default;
   };
   using Variant = std::variant<Segments, Quanta>;
@@ -193,7 +194,7 @@ struct ColormapSubunit {
 struct ColormapComplete {
   ColormapDesc colormap;
   ColormapSubunit subunit;
-  static constexpr auto fields = std::tuple{&ColormapComplete::colormap, &ColormapComplete::subunit};
+  static constexpr auto fields = bridgecodec::field_list<&ColormapComplete::colormap, &ColormapComplete::subunit>{};
   bool operator==(const ColormapComplete&) const = default;
 };
 
@@ -202,7 +203,7 @@ struct NewColormapSegment {
   double to_value = 0;
   ColorNoAlpha to_color;
   static constexpr auto fields =
-      std::tuple{&NewColormapSegment::label, &NewColormapSegment::to_value, &NewColormapSegment::to_color};
+      bridgecodec::field_list<&NewColormapSegment::label, &NewColormapSegment::to_value, &NewColormapSegment::to_color>{};
   bool operator==(const NewColormapSegment&) const = default;
 };
 
@@ -211,8 +212,8 @@ struct NewColormapQuantum {
   std::string value;
   ColorNoAlpha color;
   std::int64_t ordering = 0;
-  static constexpr auto fields = std::tuple{&NewColormapQuantum::label, &NewColormapQuantum::value,
-                                            &NewColormapQuantum::color, &NewColormapQuantum::ordering};
+  static constexpr auto fields = bridgecodec::field_list<&NewColormapQuantum::label, &NewColormapQuantum::value,
+                                            &NewColormapQuantum::color, &NewColormapQuantum::ordering>{};
   bool operator==(const NewColormapQuantum&) const = default;
 };
 
@@ -221,7 +222,7 @@ struct CompleteConstraintColormapInfo {
   ConstraintColormapInfo constraint_info;
   MapType scale_type;
   static constexpr auto fields =
-      std::tuple{&CompleteConstraintColormapInfo::constraint_info, &CompleteConstraintColormapInfo::scale_type};
+      bridgecodec::field_list<&CompleteConstraintColormapInfo::constraint_info, &CompleteConstraintColormapInfo::scale_type>{};
   bool operator==(const CompleteConstraintColormapInfo&) const = default;
 };
 
@@ -258,10 +259,10 @@ struct DynamicColorScale {
   std::string ndv_label;
   WebAccessLevelXfer access_level;
   static constexpr auto fields =
-      std::tuple{&DynamicColorScale::id,         &DynamicColorScale::label,
+      bridgecodec::field_list<&DynamicColorScale::id,         &DynamicColorScale::label,
                  &DynamicColorScale::ndv_color,  &DynamicColorScale::scale_type,
                  &DynamicColorScale::matcher,    &DynamicColorScale::ndv_color_dominates,
-                 &DynamicColorScale::ndv_label,  &DynamicColorScale::access_level};
+                 &DynamicColorScale::ndv_label,  &DynamicColorScale::access_level>{};
   bool operator==(const DynamicColorScale&) const = default;
 };
 
@@ -270,8 +271,8 @@ struct DynamicColorValueInterval {
   std::string label;
   Color color;
   double to_value = 0;
-  static constexpr auto fields = std::tuple{&DynamicColorValueInterval::id, &DynamicColorValueInterval::label,
-                                            &DynamicColorValueInterval::color, &DynamicColorValueInterval::to_value};
+  static constexpr auto fields = bridgecodec::field_list<&DynamicColorValueInterval::id, &DynamicColorValueInterval::label,
+                                            &DynamicColorValueInterval::color, &DynamicColorValueInterval::to_value>{};
   bool operator==(const DynamicColorValueInterval&) const = default;
 };
 
@@ -282,8 +283,8 @@ struct DynamicColorValueQuantum {
   std::string value;
   std::int32_t order = 0;
   static constexpr auto fields =
-      std::tuple{&DynamicColorValueQuantum::id, &DynamicColorValueQuantum::label, &DynamicColorValueQuantum::color,
-                 &DynamicColorValueQuantum::value, &DynamicColorValueQuantum::order};
+      bridgecodec::field_list<&DynamicColorValueQuantum::id, &DynamicColorValueQuantum::label, &DynamicColorValueQuantum::color,
+                 &DynamicColorValueQuantum::value, &DynamicColorValueQuantum::order>{};
   bool operator==(const DynamicColorValueQuantum&) const = default;
 };
 
@@ -296,7 +297,7 @@ struct ConstraintColorColumns {
     std::string color_b_column;
     std::string color_a_column;
     static constexpr auto fields =
-        std::tuple{&Rgba::color_r_column, &Rgba::color_g_column, &Rgba::color_b_column, &Rgba::color_a_column};
+        bridgecodec::field_list<&Rgba::color_r_column, &Rgba::color_g_column, &Rgba::color_b_column, &Rgba::color_a_column>{};
     bool operator==(const Rgba&) const = default;
   };
   QVO3_DATA_VARIANT(Hex, std::string)
@@ -315,11 +316,11 @@ struct ConstraintDynamicColorScaleInfo {
   ConstraintColorColumns color_columns;
   std::string label_column;
   std::string order_column;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto fields = bridgecodec::field_list<
       &ConstraintDynamicColorScaleInfo::constraint_table_name, &ConstraintDynamicColorScaleInfo::constraint_schema_name,
       &ConstraintDynamicColorScaleInfo::constraint_url,        &ConstraintDynamicColorScaleInfo::value_column,
       &ConstraintDynamicColorScaleInfo::color_columns,         &ConstraintDynamicColorScaleInfo::label_column,
-      &ConstraintDynamicColorScaleInfo::order_column};
+      &ConstraintDynamicColorScaleInfo::order_column>{};
   bool operator==(const ConstraintDynamicColorScaleInfo&) const = default;
 };
 
@@ -337,13 +338,13 @@ struct DynamicColorScaleComplete {
   std::optional<std::vector<DynamicColorValueInterval>> interval_dcv;
   std::optional<std::vector<DynamicColorValueQuantum>> quantum_dcv;
   std::optional<ConstraintDynamicColorScaleInfo> constraint_info;
-  static constexpr auto fields = std::tuple{
+  static constexpr auto fields = bridgecodec::field_list<
       &DynamicColorScaleComplete::id,           &DynamicColorScaleComplete::label,
       &DynamicColorScaleComplete::ndv_color,    &DynamicColorScaleComplete::scale_type,
       &DynamicColorScaleComplete::matcher,      &DynamicColorScaleComplete::ndv_color_dominates,
       &DynamicColorScaleComplete::ndv_label,    &DynamicColorScaleComplete::access_level,
       &DynamicColorScaleComplete::interval_dcv, &DynamicColorScaleComplete::quantum_dcv,
-      &DynamicColorScaleComplete::constraint_info};
+      &DynamicColorScaleComplete::constraint_info>{};
   bool operator==(const DynamicColorScaleComplete&) const = default;
 };
 
@@ -351,8 +352,8 @@ struct NewDynamicColorValueInterval {
   std::string label;
   Color color;
   double to_value = 0;
-  static constexpr auto fields = std::tuple{&NewDynamicColorValueInterval::label, &NewDynamicColorValueInterval::color,
-                                            &NewDynamicColorValueInterval::to_value};
+  static constexpr auto fields = bridgecodec::field_list<&NewDynamicColorValueInterval::label, &NewDynamicColorValueInterval::color,
+                                            &NewDynamicColorValueInterval::to_value>{};
   bool operator==(const NewDynamicColorValueInterval&) const = default;
 };
 
@@ -361,8 +362,8 @@ struct NewDynamicColorValueQuantum {
   Color color;
   std::string value;
   std::int32_t order = 0;
-  static constexpr auto fields = std::tuple{&NewDynamicColorValueQuantum::label, &NewDynamicColorValueQuantum::color,
-                                            &NewDynamicColorValueQuantum::value, &NewDynamicColorValueQuantum::order};
+  static constexpr auto fields = bridgecodec::field_list<&NewDynamicColorValueQuantum::label, &NewDynamicColorValueQuantum::color,
+                                            &NewDynamicColorValueQuantum::value, &NewDynamicColorValueQuantum::order>{};
   bool operator==(const NewDynamicColorValueQuantum&) const = default;
 };
 
@@ -390,3 +391,47 @@ using Result_Vec_NewColormapSubunit_SerializableError = Result<std::vector<NewCo
 using Result_Vec_NewDynamicColorValues_SerializableError = Result<std::vector<NewDynamicColorValues>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec colors_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_COLORS_CODEC_TYPES(X) \
+  X(QVO3::Color) \
+  X(QVO3::ColorNoAlpha) \
+  X(QVO3::DateTimeHelper) \
+  X(QVO3::ColorSchemeQuantum) \
+  X(QVO3::ColorSchemeSegment) \
+  X(QVO3::ColorSchemeType) \
+  X(QVO3::ColorSchemeDescription) \
+  X(QVO3::ColormapMatcher) \
+  X(QVO3::ColormapDesc) \
+  X(QVO3::ColorColumn) \
+  X(QVO3::ConstraintColormapInfo) \
+  X(QVO3::ColormapSegment) \
+  X(QVO3::ColormapQuantum) \
+  X(QVO3::ColormapSubunit) \
+  X(QVO3::ColormapComplete) \
+  X(QVO3::NewColormapSegment) \
+  X(QVO3::NewColormapQuantum) \
+  X(QVO3::CompleteConstraintColormapInfo) \
+  X(QVO3::NewColormapSubunit) \
+  X(QVO3::ColorScaleMatcher) \
+  X(QVO3::DynamicColorScale) \
+  X(QVO3::DynamicColorValueInterval) \
+  X(QVO3::DynamicColorValueQuantum) \
+  X(QVO3::ConstraintColorColumns) \
+  X(QVO3::ConstraintDynamicColorScaleInfo) \
+  X(QVO3::DynamicColorScaleComplete) \
+  X(QVO3::NewDynamicColorValueInterval) \
+  X(QVO3::NewDynamicColorValueQuantum) \
+  X(QVO3::NewDynamicColorValues) \
+  X(QVO3::Result_ColorSchemeDescription_SerializableError) \
+  X(QVO3::Result_Vec_ColorSchemeDescription_SerializableError) \
+  X(QVO3::Result_ColormapDesc_SerializableError) \
+  X(QVO3::Result_Vec_ColormapDesc_SerializableError) \
+  X(QVO3::Result_ColormapComplete_SerializableError) \
+  X(QVO3::Result_DynamicColorScale_SerializableError) \
+  X(QVO3::Result_Vec_DynamicColorScale_SerializableError) \
+  X(QVO3::Result_DynamicColorScaleComplete_SerializableError) \
+  X(QVO3::Result_Vec_NewColormapSubunit_SerializableError) \
+  X(QVO3::Result_Vec_NewDynamicColorValues_SerializableError)
+QVO3_COLORS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/result.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -20,7 +21,7 @@ struct CommitDesc {
   // The committing user, when known.
   std::optional<std::int32_t> user_id;
   static constexpr auto fields =
-      std::tuple{&CommitDesc::id, &CommitDesc::commit_message, &CommitDesc::created_at, &CommitDesc::user_id};
+      bridgecodec::field_list<&CommitDesc::id, &CommitDesc::commit_message, &CommitDesc::created_at, &CommitDesc::user_id>{};
   bool operator==(const CommitDesc&) const = default;
 };
 
@@ -30,15 +31,15 @@ struct Version {
   std::string created_at;
   std::int64_t geometry_id = 0;
   std::int64_t commit_id = 0;
-  static constexpr auto fields = std::tuple{&Version::id, &Version::created_at, &Version::geometry_id,
-                                            &Version::commit_id};
+  static constexpr auto fields = bridgecodec::field_list<&Version::id, &Version::created_at, &Version::geometry_id,
+                                            &Version::commit_id>{};
   bool operator==(const Version&) const = default;
 };
 
 struct CommitComplete {
   CommitDesc commit;
   std::vector<Version> versions;
-  static constexpr auto fields = std::tuple{&CommitComplete::commit, &CommitComplete::versions};
+  static constexpr auto fields = bridgecodec::field_list<&CommitComplete::commit, &CommitComplete::versions>{};
   bool operator==(const CommitComplete&) const = default;
 };
 
@@ -47,3 +48,14 @@ using Result_Vec_CommitDesc_SerializableError = Result<std::vector<CommitDesc>>;
 using Result_CommitComplete_SerializableError = Result<CommitComplete>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec commits_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_COMMITS_CODEC_TYPES(X) \
+  X(QVO3::CommitDesc) \
+  X(QVO3::Version) \
+  X(QVO3::CommitComplete) \
+  X(QVO3::Result_CommitDesc_SerializableError) \
+  X(QVO3::Result_Vec_CommitDesc_SerializableError) \
+  X(QVO3::Result_CommitComplete_SerializableError)
+QVO3_COMMITS_CODEC_TYPES(BRIDGECODEC_EXTERN)

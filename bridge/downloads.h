@@ -19,6 +19,7 @@
 #include "bridge/sfs.h"
 #include "bridge/spatial.h"
 #include "bridge/writer_options.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -42,9 +43,9 @@ struct CustomTransformationXfer {
   Axis y_axis_swap;
   Axis z_axis_swap;
   static constexpr auto fields =
-      std::tuple{&CustomTransformationXfer::translate, &CustomTransformationXfer::scale,
+      bridgecodec::field_list<&CustomTransformationXfer::translate, &CustomTransformationXfer::scale,
                  &CustomTransformationXfer::x_axis_swap, &CustomTransformationXfer::y_axis_swap,
-                 &CustomTransformationXfer::z_axis_swap};
+                 &CustomTransformationXfer::z_axis_swap>{};
   bool operator==(const CustomTransformationXfer&) const = default;
 };
 
@@ -52,7 +53,7 @@ struct CustomTransformationXfer {
 struct SquareParams {
   std::tuple<double, double> xy_origin{};
   std::tuple<double, double> xy_size{};
-  static constexpr auto fields = std::tuple{&SquareParams::xy_origin, &SquareParams::xy_size};
+  static constexpr auto fields = bridgecodec::field_list<&SquareParams::xy_origin, &SquareParams::xy_size>{};
   bool operator==(const SquareParams&) const = default;
 };
 
@@ -61,7 +62,7 @@ struct MeshSimplificationOptionsXfer {
   // Keep the mesh borders unchanged.
   bool keep_borders_fix = false;
   static constexpr auto fields =
-      std::tuple{&MeshSimplificationOptionsXfer::simplification_ratio, &MeshSimplificationOptionsXfer::keep_borders_fix};
+      bridgecodec::field_list<&MeshSimplificationOptionsXfer::simplification_ratio, &MeshSimplificationOptionsXfer::keep_borders_fix>{};
   bool operator==(const MeshSimplificationOptionsXfer&) const = default;
 };
 
@@ -82,13 +83,13 @@ struct DownloadParamsXfer {
   std::optional<MeshSimplificationOptionsXfer> mesh_simplification_options;
   bool allow_download_subgeometry = false;
   static constexpr auto fields =
-      std::tuple{&DownloadParamsXfer::feature_ids,           &DownloadParamsXfer::srs,
+      bridgecodec::field_list<&DownloadParamsXfer::feature_ids,           &DownloadParamsXfer::srs,
                  &DownloadParamsXfer::coordinatesystem,      &DownloadParamsXfer::with_lock,
                  &DownloadParamsXfer::skip_properties,       &DownloadParamsXfer::selected_properties,
                  &DownloadParamsXfer::version,               &DownloadParamsXfer::area_limiter,
                  &DownloadParamsXfer::custom_transformation, &DownloadParamsXfer::tiling_params,
                  &DownloadParamsXfer::grid_segmentation_colormap_ids, &DownloadParamsXfer::segment_grid_by_region,
-                 &DownloadParamsXfer::mesh_simplification_options, &DownloadParamsXfer::allow_download_subgeometry};
+                 &DownloadParamsXfer::mesh_simplification_options, &DownloadParamsXfer::allow_download_subgeometry>{};
   bool operator==(const DownloadParamsXfer&) const = default;
 };
 
@@ -96,7 +97,7 @@ struct DownloadParamsXfer {
 struct DownloadRequestXfer {
   DownloadParamsXfer download_params;
   WriterOptionsXfer writer_options;
-  static constexpr auto fields = std::tuple{&DownloadRequestXfer::download_params, &DownloadRequestXfer::writer_options};
+  static constexpr auto fields = bridgecodec::field_list<&DownloadRequestXfer::download_params, &DownloadRequestXfer::writer_options>{};
   bool operator==(const DownloadRequestXfer&) const = default;
 };
 
@@ -105,7 +106,7 @@ struct DownloadSaveFileRequestXfer {
   std::string save_path;
   DownloadRequestXfer download_request;
   static constexpr auto fields =
-      std::tuple{&DownloadSaveFileRequestXfer::save_path, &DownloadSaveFileRequestXfer::download_request};
+      bridgecodec::field_list<&DownloadSaveFileRequestXfer::save_path, &DownloadSaveFileRequestXfer::download_request>{};
   bool operator==(const DownloadSaveFileRequestXfer&) const = default;
 };
 
@@ -114,7 +115,7 @@ struct DownloadSaveFileRequestXfer {
 struct DownloadResultXfer {
   std::vector<std::string> files;
   std::optional<std::string> lock;
-  static constexpr auto fields = std::tuple{&DownloadResultXfer::files, &DownloadResultXfer::lock};
+  static constexpr auto fields = bridgecodec::field_list<&DownloadResultXfer::files, &DownloadResultXfer::lock>{};
   bool operator==(const DownloadResultXfer&) const = default;
 };
 
@@ -122,7 +123,7 @@ struct DownloadResultXfer {
 struct FileXfer {
   std::string name;
   std::vector<std::uint8_t> data;
-  static constexpr auto fields = std::tuple{&FileXfer::name, &FileXfer::data};
+  static constexpr auto fields = bridgecodec::field_list<&FileXfer::name, &FileXfer::data>{};
   bool operator==(const FileXfer&) const = default;
 };
 
@@ -130,7 +131,7 @@ struct FileXfer {
 struct DownloadFileResultXfer {
   std::vector<FileXfer> files;
   std::optional<std::string> lock;
-  static constexpr auto fields = std::tuple{&DownloadFileResultXfer::files, &DownloadFileResultXfer::lock};
+  static constexpr auto fields = bridgecodec::field_list<&DownloadFileResultXfer::files, &DownloadFileResultXfer::lock>{};
   bool operator==(const DownloadFileResultXfer&) const = default;
 };
 
@@ -138,3 +139,20 @@ using Result_DownloadResultXfer_SerializableError = Result<DownloadResultXfer>;
 using Result_DownloadFileResultXfer_SerializableError = Result<DownloadFileResultXfer>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec downloads_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_DOWNLOADS_CODEC_TYPES(X) \
+  X(QVO3::Axis) \
+  X(QVO3::CustomTransformationXfer) \
+  X(QVO3::SquareParams) \
+  X(QVO3::MeshSimplificationOptionsXfer) \
+  X(QVO3::DownloadParamsXfer) \
+  X(QVO3::DownloadRequestXfer) \
+  X(QVO3::DownloadSaveFileRequestXfer) \
+  X(QVO3::DownloadResultXfer) \
+  X(QVO3::FileXfer) \
+  X(QVO3::DownloadFileResultXfer) \
+  X(QVO3::Result_DownloadResultXfer_SerializableError) \
+  X(QVO3::Result_DownloadFileResultXfer_SerializableError)
+QVO3_DOWNLOADS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -11,8 +11,9 @@
 //   };
 #pragma once
 
-#include <tuple>
 #include <variant>
+
+#include "bridge/field_list.h"
 
 namespace bridgecodec::detail {
 
@@ -28,7 +29,7 @@ using variant_after_void_t = typename variant_after_void<Ts...>::type;
 // A variant without data: reads and writes nothing after the index.
 #define QVO3_UNIT_VARIANT(name)                   \
   struct name {                                   \
-    static constexpr auto fields = std::tuple{};  \
+    static constexpr auto fields = bridgecodec::field_list<>{};  \
     bool operator==(const name&) const = default; \
   };
 
@@ -47,6 +48,6 @@ using variant_after_void_t = typename variant_after_void<Ts...>::type;
 #define QVO3_DATA_VARIANT(name, T)                               \
   struct name {                                                  \
     T value;                                                     \
-    static constexpr auto fields = std::tuple{&name::value};     \
+    static constexpr auto fields = bridgecodec::field_list<&name::value>{};     \
     bool operator==(const name&) const = default;                \
   };

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "bridge/enumeration.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -118,3 +119,26 @@ struct XMLColormapOutputFormat {
 };
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec enumerations_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_ENUMERATIONS_CODEC_TYPES(X) \
+  X(QVO3::AccessLevelXfer) \
+  X(QVO3::AdditionalConstrainedInfoXfer) \
+  X(QVO3::AttributeDataTypeXfer) \
+  X(QVO3::ColumnTypeXfer) \
+  X(QVO3::ConstrainedAttributeTypeXfer) \
+  X(QVO3::DbPropertyDataTypeXfer) \
+  X(QVO3::FeatureClassTagXfer) \
+  X(QVO3::FeatureLockStateXfer) \
+  X(QVO3::FeaturePropertyKindXfer) \
+  X(QVO3::FeatureRequestVersionXfer) \
+  X(QVO3::FeatureTypeXfer) \
+  X(QVO3::MapType) \
+  X(QVO3::ZiviPropertyTypeXfer) \
+  X(QVO3::PropertyDataTypeXfer) \
+  X(QVO3::ScaleType) \
+  X(QVO3::SortCriteria) \
+  X(QVO3::SortingOrder) \
+  X(QVO3::XMLColormapOutputFormat)
+QVO3_ENUMERATIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -15,6 +15,7 @@
 #include "bridge/result.h"
 #include "bridge/spatial.h"
 #include "bridge/users.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -29,9 +30,9 @@ struct SubFeatureDefinitionXfer {
   bool allow_image = false;
 
   static constexpr auto fields =
-      std::tuple{&SubFeatureDefinitionXfer::name, &SubFeatureDefinitionXfer::feature_type,
+      bridgecodec::field_list<&SubFeatureDefinitionXfer::name, &SubFeatureDefinitionXfer::feature_type,
                  &SubFeatureDefinitionXfer::is_required, &SubFeatureDefinitionXfer::is_position_line,
-                 &SubFeatureDefinitionXfer::allow_image};
+                 &SubFeatureDefinitionXfer::allow_image>{};
   bool operator==(const SubFeatureDefinitionXfer&) const = default;
 };
 
@@ -53,7 +54,7 @@ struct FeatureClassDescriptionXfer {
   std::vector<SubFeaturePropertyXfer> sub_feature_properties;
 
   static constexpr auto fields =
-      std::tuple{&FeatureClassDescriptionXfer::id,
+      bridgecodec::field_list<&FeatureClassDescriptionXfer::id,
                  &FeatureClassDescriptionXfer::name,
                  &FeatureClassDescriptionXfer::feature_type,
                  &FeatureClassDescriptionXfer::owner,
@@ -65,7 +66,7 @@ struct FeatureClassDescriptionXfer {
                  &FeatureClassDescriptionXfer::is_protected,
                  &FeatureClassDescriptionXfer::sub_feature_attributes,
                  &FeatureClassDescriptionXfer::sub_feature_kinds,
-                 &FeatureClassDescriptionXfer::sub_feature_properties};
+                 &FeatureClassDescriptionXfer::sub_feature_properties>{};
   bool operator==(const FeatureClassDescriptionXfer&) const = default;
 };
 
@@ -83,11 +84,11 @@ struct SimpleFeatureClassDescriptionXfer {
   std::vector<SubFeatureDefinitionXfer> subfeatures;
 
   static constexpr auto fields =
-      std::tuple{&SimpleFeatureClassDescriptionXfer::id,           &SimpleFeatureClassDescriptionXfer::name,
+      bridgecodec::field_list<&SimpleFeatureClassDescriptionXfer::id,           &SimpleFeatureClassDescriptionXfer::name,
                  &SimpleFeatureClassDescriptionXfer::feature_type, &SimpleFeatureClassDescriptionXfer::owner,
                  &SimpleFeatureClassDescriptionXfer::srs,          &SimpleFeatureClassDescriptionXfer::coordinatesystem,
                  &SimpleFeatureClassDescriptionXfer::tags,         &SimpleFeatureClassDescriptionXfer::is_protected,
-                 &SimpleFeatureClassDescriptionXfer::subfeatures};
+                 &SimpleFeatureClassDescriptionXfer::subfeatures>{};
   bool operator==(const SimpleFeatureClassDescriptionXfer&) const = default;
 };
 
@@ -97,8 +98,8 @@ struct SimpleFeatureClassDescriptionWithFeatureCountXfer {
   std::uint64_t feature_count = 0;
 
   static constexpr auto fields =
-      std::tuple{&SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_class_description,
-                 &SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_count};
+      bridgecodec::field_list<&SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_class_description,
+                 &SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_count>{};
   bool operator==(const SimpleFeatureClassDescriptionWithFeatureCountXfer&) const = default;
 };
 
@@ -111,9 +112,9 @@ struct FeatureClassDataXfer {
   std::vector<SubfeatureAttributeAliasesXfer> subfeature_attribute_aliases;
 
   static constexpr auto fields =
-      std::tuple{&FeatureClassDataXfer::feature_class_description, &FeatureClassDataXfer::attribute_aliases,
+      bridgecodec::field_list<&FeatureClassDataXfer::feature_class_description, &FeatureClassDataXfer::attribute_aliases,
                  &FeatureClassDataXfer::property_aliases, &FeatureClassDataXfer::feature_count,
-                 &FeatureClassDataXfer::subfeature_attribute_aliases};
+                 &FeatureClassDataXfer::subfeature_attribute_aliases>{};
   bool operator==(const FeatureClassDataXfer&) const = default;
 };
 
@@ -123,7 +124,7 @@ struct CopyFeatureSelectionOutputXfer {
   std::vector<std::int64_t> rejected_feature_ids;
 
   static constexpr auto fields =
-      std::tuple{&CopyFeatureSelectionOutputXfer::new_fc, &CopyFeatureSelectionOutputXfer::rejected_feature_ids};
+      bridgecodec::field_list<&CopyFeatureSelectionOutputXfer::new_fc, &CopyFeatureSelectionOutputXfer::rejected_feature_ids>{};
   bool operator==(const CopyFeatureSelectionOutputXfer&) const = default;
 };
 
@@ -135,9 +136,9 @@ struct NewFeatureAttributeXfer {
   std::optional<NewConstraintAttributeDataXfer> constraint_data;
   std::optional<std::string> sub_feature_kind;
 
-  static constexpr auto fields = std::tuple{&NewFeatureAttributeXfer::name, &NewFeatureAttributeXfer::dtype,
+  static constexpr auto fields = bridgecodec::field_list<&NewFeatureAttributeXfer::name, &NewFeatureAttributeXfer::dtype,
                                             &NewFeatureAttributeXfer::constraint_data,
-                                            &NewFeatureAttributeXfer::sub_feature_kind};
+                                            &NewFeatureAttributeXfer::sub_feature_kind>{};
   bool operator==(const NewFeatureAttributeXfer&) const = default;
 };
 
@@ -148,8 +149,8 @@ struct NewFeaturePropertyXfer {
   FeaturePropertyKindXfer kind;
   std::optional<std::string> sub_feature_kind;
 
-  static constexpr auto fields = std::tuple{&NewFeaturePropertyXfer::name, &NewFeaturePropertyXfer::dtype,
-                                            &NewFeaturePropertyXfer::kind, &NewFeaturePropertyXfer::sub_feature_kind};
+  static constexpr auto fields = bridgecodec::field_list<&NewFeaturePropertyXfer::name, &NewFeaturePropertyXfer::dtype,
+                                            &NewFeaturePropertyXfer::kind, &NewFeaturePropertyXfer::sub_feature_kind>{};
   bool operator==(const NewFeaturePropertyXfer&) const = default;
 };
 
@@ -160,3 +161,20 @@ using Result_Vec_SimpleFeatureClassDescriptionWithFeatureCountXfer_SerializableE
     Result<std::vector<SimpleFeatureClassDescriptionWithFeatureCountXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec feature_classes_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_FEATURE_CLASSES_CODEC_TYPES(X) \
+  X(QVO3::SubFeatureDefinitionXfer) \
+  X(QVO3::FeatureClassDescriptionXfer) \
+  X(QVO3::SimpleFeatureClassDescriptionXfer) \
+  X(QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer) \
+  X(QVO3::FeatureClassDataXfer) \
+  X(QVO3::CopyFeatureSelectionOutputXfer) \
+  X(QVO3::NewFeatureAttributeXfer) \
+  X(QVO3::NewFeaturePropertyXfer) \
+  X(QVO3::Result_FeatureClassDescriptionXfer_SerializableError) \
+  X(QVO3::Result_Vec_FeatureClassDataXfer_SerializableError) \
+  X(QVO3::Result_CopyFeatureSelectionOutputXfer_SerializableError) \
+  X(QVO3::Result_Vec_SimpleFeatureClassDescriptionWithFeatureCountXfer_SerializableError)
+QVO3_FEATURE_CLASSES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -16,6 +16,7 @@
 #include "bridge/node_link.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -27,8 +28,8 @@ struct AdditionalMetadataForFeaturesXfer {
   std::int64_t vertex_count = 0;
 
   static constexpr auto fields =
-      std::tuple{&AdditionalMetadataForFeaturesXfer::feature_id, &AdditionalMetadataForFeaturesXfer::is_up_to_date,
-                 &AdditionalMetadataForFeaturesXfer::vertex_count};
+      bridgecodec::field_list<&AdditionalMetadataForFeaturesXfer::feature_id, &AdditionalMetadataForFeaturesXfer::is_up_to_date,
+                 &AdditionalMetadataForFeaturesXfer::vertex_count>{};
   bool operator==(const AdditionalMetadataForFeaturesXfer&) const = default;
 };
 
@@ -38,7 +39,7 @@ struct TextureMetadataXfer {
   std::string original_file_name;
 
   static constexpr auto fields =
-      std::tuple{&TextureMetadataXfer::stored_file_size, &TextureMetadataXfer::original_file_name};
+      bridgecodec::field_list<&TextureMetadataXfer::stored_file_size, &TextureMetadataXfer::original_file_name>{};
   bool operator==(const TextureMetadataXfer&) const = default;
 };
 
@@ -56,11 +57,11 @@ struct FeatureDescriptionXfer {
   std::optional<TextureMetadataXfer> texture_metadata;
 
   static constexpr auto fields =
-      std::tuple{&FeatureDescriptionXfer::id,           &FeatureDescriptionXfer::name,
+      bridgecodec::field_list<&FeatureDescriptionXfer::id,           &FeatureDescriptionXfer::name,
                  &FeatureDescriptionXfer::feature_type, &FeatureDescriptionXfer::feature_class_id,
                  &FeatureDescriptionXfer::bbox,         &FeatureDescriptionXfer::lock_state,
                  &FeatureDescriptionXfer::feature_is_linked, &FeatureDescriptionXfer::additional_metadata,
-                 &FeatureDescriptionXfer::texture_metadata};
+                 &FeatureDescriptionXfer::texture_metadata>{};
   bool operator==(const FeatureDescriptionXfer&) const = default;
 };
 
@@ -73,8 +74,8 @@ struct ExtendedFeatureDataXfer {
   bool has_hull = false;
 
   static constexpr auto fields =
-      std::tuple{&ExtendedFeatureDataXfer::feature_description, &ExtendedFeatureDataXfer::feature_attribute_values,
-                 &ExtendedFeatureDataXfer::lock, &ExtendedFeatureDataXfer::has_hull};
+      bridgecodec::field_list<&ExtendedFeatureDataXfer::feature_description, &ExtendedFeatureDataXfer::feature_attribute_values,
+                 &ExtendedFeatureDataXfer::lock, &ExtendedFeatureDataXfer::has_hull>{};
   bool operator==(const ExtendedFeatureDataXfer&) const = default;
 };
 
@@ -82,7 +83,7 @@ struct ExtendedFeatureDataXfer {
 struct FeatureDataForFeatureClassXfer {
   std::vector<ExtendedFeatureDataXfer> features;
 
-  static constexpr auto fields = std::tuple{&FeatureDataForFeatureClassXfer::features};
+  static constexpr auto fields = bridgecodec::field_list<&FeatureDataForFeatureClassXfer::features>{};
   bool operator==(const FeatureDataForFeatureClassXfer&) const = default;
 };
 
@@ -92,7 +93,7 @@ struct FeatureWithSubgeometriesXfer {
   std::vector<ExtendedFeatureDataXfer> subgeometries;
 
   static constexpr auto fields =
-      std::tuple{&FeatureWithSubgeometriesXfer::feature, &FeatureWithSubgeometriesXfer::subgeometries};
+      bridgecodec::field_list<&FeatureWithSubgeometriesXfer::feature, &FeatureWithSubgeometriesXfer::subgeometries>{};
   bool operator==(const FeatureWithSubgeometriesXfer&) const = default;
 };
 
@@ -103,8 +104,8 @@ struct LinkedFeatureInfoXfer {
   NodeLinkXfer node_link;
 
   static constexpr auto fields =
-      std::tuple{&LinkedFeatureInfoXfer::feature_class_description, &LinkedFeatureInfoXfer::feature_description,
-                 &LinkedFeatureInfoXfer::node_link};
+      bridgecodec::field_list<&LinkedFeatureInfoXfer::feature_class_description, &LinkedFeatureInfoXfer::feature_description,
+                 &LinkedFeatureInfoXfer::node_link>{};
   bool operator==(const LinkedFeatureInfoXfer&) const = default;
 };
 
@@ -113,7 +114,7 @@ struct ImageCoordinates {
   std::uint32_t x = 0;
   std::uint32_t y = 0;
 
-  static constexpr auto fields = std::tuple{&ImageCoordinates::x, &ImageCoordinates::y};
+  static constexpr auto fields = bridgecodec::field_list<&ImageCoordinates::x, &ImageCoordinates::y>{};
   bool operator==(const ImageCoordinates&) const = default;
 };
 
@@ -126,8 +127,8 @@ struct AttachedImageMetadata {
   std::string original_filename;
 
   static constexpr auto fields =
-      std::tuple{&AttachedImageMetadata::begin_image_coords, &AttachedImageMetadata::end_image_coords,
-                 &AttachedImageMetadata::depth_extension, &AttachedImageMetadata::original_filename};
+      bridgecodec::field_list<&AttachedImageMetadata::begin_image_coords, &AttachedImageMetadata::end_image_coords,
+                 &AttachedImageMetadata::depth_extension, &AttachedImageMetadata::original_filename>{};
   bool operator==(const AttachedImageMetadata&) const = default;
 };
 
@@ -138,7 +139,7 @@ struct Texture {
   std::string kind;
   std::string path;
 
-  static constexpr auto fields = std::tuple{&Texture::kind, &Texture::path};
+  static constexpr auto fields = bridgecodec::field_list<&Texture::kind, &Texture::path>{};
   bool operator==(const Texture&) const = default;
 };
 
@@ -148,3 +149,22 @@ using Result_FeatureDataForFeatureClassXfer_SerializableError = Result<FeatureDa
 using Result_FeatureWithSubgeometriesXfer_SerializableError = Result<FeatureWithSubgeometriesXfer>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec features_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_FEATURES_CODEC_TYPES(X) \
+  X(QVO3::AdditionalMetadataForFeaturesXfer) \
+  X(QVO3::TextureMetadataXfer) \
+  X(QVO3::FeatureDescriptionXfer) \
+  X(QVO3::ExtendedFeatureDataXfer) \
+  X(QVO3::FeatureDataForFeatureClassXfer) \
+  X(QVO3::FeatureWithSubgeometriesXfer) \
+  X(QVO3::LinkedFeatureInfoXfer) \
+  X(QVO3::ImageCoordinates) \
+  X(QVO3::AttachedImageMetadata) \
+  X(QVO3::Texture) \
+  X(QVO3::Result_FeatureDescriptionXfer_SerializableError) \
+  X(QVO3::Result_Vec_FeatureDescriptionXfer_SerializableError) \
+  X(QVO3::Result_FeatureDataForFeatureClassXfer_SerializableError) \
+  X(QVO3::Result_FeatureWithSubgeometriesXfer_SerializableError)
+QVO3_FEATURES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bridge/enumeration.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -17,3 +18,9 @@ struct Fileformat {
 };
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec fileformat_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_FILEFORMAT_CODEC_TYPES(X) \
+  X(QVO3::Fileformat)
+QVO3_FILEFORMAT_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -7,6 +7,7 @@
 
 #include "bridge/enumerations.h"
 #include "bridge/result.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -17,7 +18,7 @@ struct LockInfoXfer {
   std::string owner;
   FeatureLockStateXfer lock_state;
   static constexpr auto fields =
-      std::tuple{&LockInfoXfer::lock, &LockInfoXfer::created_at, &LockInfoXfer::owner, &LockInfoXfer::lock_state};
+      bridgecodec::field_list<&LockInfoXfer::lock, &LockInfoXfer::created_at, &LockInfoXfer::owner, &LockInfoXfer::lock_state>{};
   bool operator==(const LockInfoXfer&) const = default;
 };
 
@@ -25,3 +26,11 @@ using Result_LockInfoXfer_SerializableError = Result<LockInfoXfer>;
 using Result_Vec_LockInfoXfer_SerializableError = Result<std::vector<LockInfoXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec locks_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_LOCKS_CODEC_TYPES(X) \
+  X(QVO3::LockInfoXfer) \
+  X(QVO3::Result_LockInfoXfer_SerializableError) \
+  X(QVO3::Result_Vec_LockInfoXfer_SerializableError)
+QVO3_LOCKS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -15,6 +15,7 @@
 #include "bridge/features.h"
 #include "bridge/node_link.h"
 #include "bridge/result.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -22,7 +23,7 @@ struct ElementXfer {
   std::int64_t id = 0;
   std::string label;
   std::int32_t owner_id = 0;
-  static constexpr auto fields = std::tuple{&ElementXfer::id, &ElementXfer::label, &ElementXfer::owner_id};
+  static constexpr auto fields = bridgecodec::field_list<&ElementXfer::id, &ElementXfer::label, &ElementXfer::owner_id>{};
   bool operator==(const ElementXfer&) const = default;
 };
 
@@ -30,7 +31,7 @@ struct ElementXfer {
 struct NewElementXfer {
   std::string label;
   std::int32_t owner_id = 0;
-  static constexpr auto fields = std::tuple{&NewElementXfer::label, &NewElementXfer::owner_id};
+  static constexpr auto fields = bridgecodec::field_list<&NewElementXfer::label, &NewElementXfer::owner_id>{};
   bool operator==(const NewElementXfer&) const = default;
 };
 
@@ -41,7 +42,7 @@ struct LinkedElementXfer {
   NodeLinkXfer node_link;
   std::int64_t child_count = 0;
   static constexpr auto fields =
-      std::tuple{&LinkedElementXfer::element, &LinkedElementXfer::node_link, &LinkedElementXfer::child_count};
+      bridgecodec::field_list<&LinkedElementXfer::element, &LinkedElementXfer::node_link, &LinkedElementXfer::child_count>{};
   bool operator==(const LinkedElementXfer&) const = default;
 };
 
@@ -66,8 +67,8 @@ struct ZiviPropertyDescriptionXfer {
   // The table of allowed values of a constrained property.
   std::optional<ConstrainedAttributeDataXfer> constrained_data;
   static constexpr auto fields =
-      std::tuple{&ZiviPropertyDescriptionXfer::id, &ZiviPropertyDescriptionXfer::name, &ZiviPropertyDescriptionXfer::dtype,
-                 &ZiviPropertyDescriptionXfer::owner_id, &ZiviPropertyDescriptionXfer::constrained_data};
+      bridgecodec::field_list<&ZiviPropertyDescriptionXfer::id, &ZiviPropertyDescriptionXfer::name, &ZiviPropertyDescriptionXfer::dtype,
+                 &ZiviPropertyDescriptionXfer::owner_id, &ZiviPropertyDescriptionXfer::constrained_data>{};
   bool operator==(const ZiviPropertyDescriptionXfer&) const = default;
 };
 
@@ -78,8 +79,8 @@ struct ZiviPropertyValueXfer {
   ZiviAttributeValueXfer value;
   // Further values of a constrained property, taken from its value table.
   std::vector<ObjectAttributeValue> constrained_values;
-  static constexpr auto fields = std::tuple{&ZiviPropertyValueXfer::element_link, &ZiviPropertyValueXfer::property,
-                                            &ZiviPropertyValueXfer::value, &ZiviPropertyValueXfer::constrained_values};
+  static constexpr auto fields = bridgecodec::field_list<&ZiviPropertyValueXfer::element_link, &ZiviPropertyValueXfer::property,
+                                            &ZiviPropertyValueXfer::value, &ZiviPropertyValueXfer::constrained_values>{};
   bool operator==(const ZiviPropertyValueXfer&) const = default;
 };
 
@@ -88,7 +89,7 @@ struct ChildElementsInfoXfer {
   std::vector<LinkedElementXfer> element_children;
   std::vector<LinkedFeatureInfoXfer> feature_children;
   static constexpr auto fields =
-      std::tuple{&ChildElementsInfoXfer::element_children, &ChildElementsInfoXfer::feature_children};
+      bridgecodec::field_list<&ChildElementsInfoXfer::element_children, &ChildElementsInfoXfer::feature_children>{};
   bool operator==(const ChildElementsInfoXfer&) const = default;
 };
 
@@ -96,7 +97,7 @@ struct ChildElementsInfoXfer {
 struct FeatureLabelXfer {
   std::int64_t feature_id = 0;
   std::string label;
-  static constexpr auto fields = std::tuple{&FeatureLabelXfer::feature_id, &FeatureLabelXfer::label};
+  static constexpr auto fields = bridgecodec::field_list<&FeatureLabelXfer::feature_id, &FeatureLabelXfer::label>{};
   bool operator==(const FeatureLabelXfer&) const = default;
 };
 
@@ -104,7 +105,7 @@ struct FeatureLabelXfer {
 struct LinkAndGeometryIdXfer {
   std::int64_t link_id = 0;
   std::int64_t geometry_id = 0;
-  static constexpr auto fields = std::tuple{&LinkAndGeometryIdXfer::link_id, &LinkAndGeometryIdXfer::geometry_id};
+  static constexpr auto fields = bridgecodec::field_list<&LinkAndGeometryIdXfer::link_id, &LinkAndGeometryIdXfer::geometry_id>{};
   bool operator==(const LinkAndGeometryIdXfer&) const = default;
 };
 
@@ -124,10 +125,35 @@ struct GetElementsResponseXfer {
   ElementXfer element;
   std::uint64_t parent_count = 0;
   static constexpr auto fields =
-      std::tuple{&GetElementsResponseXfer::element, &GetElementsResponseXfer::parent_count};
+      bridgecodec::field_list<&GetElementsResponseXfer::element, &GetElementsResponseXfer::parent_count>{};
   bool operator==(const GetElementsResponseXfer&) const = default;
 };
 
 using Result_Vec_GetElementsResponseXfer_SerializableError = Result<std::vector<GetElementsResponseXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec model_tree_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_MODEL_TREE_CODEC_TYPES(X) \
+  X(QVO3::ElementXfer) \
+  X(QVO3::NewElementXfer) \
+  X(QVO3::LinkedElementXfer) \
+  X(QVO3::ZiviAttributeValueXfer) \
+  X(QVO3::ZiviPropertyDescriptionXfer) \
+  X(QVO3::ZiviPropertyValueXfer) \
+  X(QVO3::ChildElementsInfoXfer) \
+  X(QVO3::FeatureLabelXfer) \
+  X(QVO3::LinkAndGeometryIdXfer) \
+  X(QVO3::Result_ElementXfer_SerializableError) \
+  X(QVO3::Result_Vec_ElementXfer_SerializableError) \
+  X(QVO3::Result_LinkedElementXfer_SerializableError) \
+  X(QVO3::Result_ZiviPropertyDescriptionXfer_SerializableError) \
+  X(QVO3::Result_Vec_ZiviPropertyDescriptionXfer_SerializableError) \
+  X(QVO3::Result_Vec_ZiviPropertyValueXfer_SerializableError) \
+  X(QVO3::Result_ChildElementsInfoXfer_SerializableError) \
+  X(QVO3::Result_Vec_FeatureLabelXfer_SerializableError) \
+  X(QVO3::Result_Vec_LinkAndGeometryIdXfer_SerializableError) \
+  X(QVO3::GetElementsResponseXfer) \
+  X(QVO3::Result_Vec_GetElementsResponseXfer_SerializableError)
+QVO3_MODEL_TREE_CODEC_TYPES(BRIDGECODEC_EXTERN)

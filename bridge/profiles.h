@@ -10,6 +10,7 @@
 #include "bridge/attributes.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -17,7 +18,7 @@ namespace QVO3 {
 struct LocationLineXfer {
   std::vector<Point_f64> points;
   std::vector<AttributePairXfer> attributes;
-  static constexpr auto fields = std::tuple{&LocationLineXfer::points, &LocationLineXfer::attributes};
+  static constexpr auto fields = bridgecodec::field_list<&LocationLineXfer::points, &LocationLineXfer::attributes>{};
   bool operator==(const LocationLineXfer&) const = default;
 };
 
@@ -26,7 +27,7 @@ struct LocationLineXfer {
 struct ProfileLineXfer {
   std::vector<std::vector<Point_f64>> geometry;
   std::vector<AttributePairXfer> attributes;
-  static constexpr auto fields = std::tuple{&ProfileLineXfer::geometry, &ProfileLineXfer::attributes};
+  static constexpr auto fields = bridgecodec::field_list<&ProfileLineXfer::geometry, &ProfileLineXfer::attributes>{};
   bool operator==(const ProfileLineXfer&) const = default;
 };
 
@@ -38,11 +39,20 @@ struct ProfileForCrossSectionXfer {
   std::vector<AttributePairXfer> attributes;  // those of the profile feature itself
   std::string label;                          // the profile feature's name
   static constexpr auto fields =
-      std::tuple{&ProfileForCrossSectionXfer::location_line, &ProfileForCrossSectionXfer::profile_lines,
-                 &ProfileForCrossSectionXfer::attributes, &ProfileForCrossSectionXfer::label};
+      bridgecodec::field_list<&ProfileForCrossSectionXfer::location_line, &ProfileForCrossSectionXfer::profile_lines,
+                 &ProfileForCrossSectionXfer::attributes, &ProfileForCrossSectionXfer::label>{};
   bool operator==(const ProfileForCrossSectionXfer&) const = default;
 };
 
 using Result_ProfileForCrossSectionXfer_SerializableError = Result<ProfileForCrossSectionXfer>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec profiles_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_PROFILES_CODEC_TYPES(X) \
+  X(QVO3::LocationLineXfer) \
+  X(QVO3::ProfileLineXfer) \
+  X(QVO3::ProfileForCrossSectionXfer) \
+  X(QVO3::Result_ProfileForCrossSectionXfer_SerializableError)
+QVO3_PROFILES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -24,20 +24,20 @@ namespace detail {
 template <class V>
 struct ResultOk {
   V value{};
-  static constexpr auto fields = std::tuple{&ResultOk::value};
+  static constexpr auto fields = bridgecodec::field_list<&ResultOk::value>{};
   bool operator==(const ResultOk&) const = default;
 };
 
 // An operation without value: Ok is the index alone.
 template <>
 struct ResultOk<void> {
-  static constexpr auto fields = std::tuple{};
+  static constexpr auto fields = bridgecodec::field_list<>{};
   bool operator==(const ResultOk&) const = default;
 };
 
 struct ResultErr {
   SerializableError value;
-  static constexpr auto fields = std::tuple{&ResultErr::value};
+  static constexpr auto fields = bridgecodec::field_list<&ResultErr::value>{};
   bool operator==(const ResultErr&) const = default;
 };
 
@@ -79,3 +79,19 @@ using Result_Vec_NodeLinkXfer_SerializableError = Result<std::vector<NodeLinkXfe
 using Result_Vec_WebAccessLevelXfer_SerializableError = Result<std::vector<WebAccessLevelXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec result_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_RESULT_CODEC_TYPES(X) \
+  X(QVO3::Result_void_SerializableError) \
+  X(QVO3::Result_bool_SerializableError) \
+  X(QVO3::Result_i64_SerializableError) \
+  X(QVO3::Result_String_SerializableError) \
+  X(QVO3::Result_Vec_String_SerializableError) \
+  X(QVO3::Result_BoundingBox_SerializableError) \
+  X(QVO3::Result_SrsDefinitionXfer_SerializableError) \
+  X(QVO3::Result_Vec_SrsDefinitionXfer_SerializableError) \
+  X(QVO3::Result_NodeLinkXfer_SerializableError) \
+  X(QVO3::Result_Vec_NodeLinkXfer_SerializableError) \
+  X(QVO3::Result_Vec_WebAccessLevelXfer_SerializableError)
+QVO3_RESULT_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -13,6 +13,7 @@
 #include "bridge/colors.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -20,7 +21,7 @@ namespace QVO3 {
 struct BoundingBoxWithSrsIdXfer {
   BoundingBox bbox;
   std::int32_t srs_id = 0;
-  static constexpr auto fields = std::tuple{&BoundingBoxWithSrsIdXfer::bbox, &BoundingBoxWithSrsIdXfer::srs_id};
+  static constexpr auto fields = bridgecodec::field_list<&BoundingBoxWithSrsIdXfer::bbox, &BoundingBoxWithSrsIdXfer::srs_id>{};
   bool operator==(const BoundingBoxWithSrsIdXfer&) const = default;
 };
 
@@ -31,7 +32,7 @@ struct GeometryHullResultXfer {
   std::int64_t geometry_id = 0;
   std::int64_t version_id = 0;
   static constexpr auto fields =
-      std::tuple{&GeometryHullResultXfer::id, &GeometryHullResultXfer::geometry_id, &GeometryHullResultXfer::version_id};
+      bridgecodec::field_list<&GeometryHullResultXfer::id, &GeometryHullResultXfer::geometry_id, &GeometryHullResultXfer::version_id>{};
   bool operator==(const GeometryHullResultXfer&) const = default;
 };
 
@@ -39,14 +40,14 @@ struct GeometryHullResultXfer {
 // record of their own, so a present version takes two nesting levels.
 struct HullVersion {
   DateTimeHelper created_at;
-  static constexpr auto fields = std::tuple{&HullVersion::created_at};
+  static constexpr auto fields = bridgecodec::field_list<&HullVersion::created_at>{};
   bool operator==(const HullVersion&) const = default;
 };
 
 // The points of the line found in a parsed file, in file order.
 struct ParseResultXfer {
   std::vector<Point_f64> points;
-  static constexpr auto fields = std::tuple{&ParseResultXfer::points};
+  static constexpr auto fields = bridgecodec::field_list<&ParseResultXfer::points>{};
   bool operator==(const ParseResultXfer&) const = default;
 };
 
@@ -56,3 +57,16 @@ using Result_Option_HullVersion_SerializableError = Result<std::optional<HullVer
 using Result_ParseResultXfer_SerializableError = Result<ParseResultXfer>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec result_values_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_RESULT_VALUES_CODEC_TYPES(X) \
+  X(QVO3::BoundingBoxWithSrsIdXfer) \
+  X(QVO3::GeometryHullResultXfer) \
+  X(QVO3::HullVersion) \
+  X(QVO3::ParseResultXfer) \
+  X(QVO3::Result_BoundingBoxWithSrsIdXfer_SerializableError) \
+  X(QVO3::Result_GeometryHullResultXfer_SerializableError) \
+  X(QVO3::Result_Option_HullVersion_SerializableError) \
+  X(QVO3::Result_ParseResultXfer_SerializableError)
+QVO3_RESULT_VALUES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -17,6 +17,7 @@
 #include "bridge/enumeration.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -30,8 +31,8 @@ struct TriangleWithColorXfer {
   Point_f64 c;
   Color color;
   static constexpr auto fields =
-      std::tuple{&TriangleWithColorXfer::a, &TriangleWithColorXfer::b, &TriangleWithColorXfer::c,
-                 &TriangleWithColorXfer::color};
+      bridgecodec::field_list<&TriangleWithColorXfer::a, &TriangleWithColorXfer::b, &TriangleWithColorXfer::c,
+                 &TriangleWithColorXfer::color>{};
   bool operator==(const TriangleWithColorXfer&) const = default;
 };
 
@@ -39,7 +40,7 @@ struct TriangleWithColorXfer {
 struct Segment3WithColorXfer {
   Segment3_f64 segment;
   Color color;
-  static constexpr auto fields = std::tuple{&Segment3WithColorXfer::segment, &Segment3WithColorXfer::color};
+  static constexpr auto fields = bridgecodec::field_list<&Segment3WithColorXfer::segment, &Segment3WithColorXfer::color>{};
   bool operator==(const Segment3WithColorXfer&) const = default;
 };
 
@@ -55,9 +56,9 @@ struct IntersectionPlaneXfer {
   std::uint32_t resolution_y = 0;  // cells down
   std::vector<Color> colors;
   static constexpr auto fields =
-      std::tuple{&IntersectionPlaneXfer::section_subrect_start, &IntersectionPlaneXfer::section_subrect_width,
+      bridgecodec::field_list<&IntersectionPlaneXfer::section_subrect_start, &IntersectionPlaneXfer::section_subrect_width,
                  &IntersectionPlaneXfer::section_subrect_depth, &IntersectionPlaneXfer::resolution_x,
-                 &IntersectionPlaneXfer::resolution_y, &IntersectionPlaneXfer::colors};
+                 &IntersectionPlaneXfer::resolution_y, &IntersectionPlaneXfer::colors>{};
   bool operator==(const IntersectionPlaneXfer&) const = default;
 };
 
@@ -68,8 +69,8 @@ struct IntersectionLineXfer {
   double line_length = 0;
   std::uint32_t resolution = 0;
   std::vector<Color> values;
-  static constexpr auto fields = std::tuple{&IntersectionLineXfer::line_start, &IntersectionLineXfer::line_length,
-                                            &IntersectionLineXfer::resolution, &IntersectionLineXfer::values};
+  static constexpr auto fields = bridgecodec::field_list<&IntersectionLineXfer::line_start, &IntersectionLineXfer::line_length,
+                                            &IntersectionLineXfer::resolution, &IntersectionLineXfer::values>{};
   bool operator==(const IntersectionLineXfer&) const = default;
 };
 
@@ -78,9 +79,9 @@ struct MultiPointWithColorMapInfoXfer {
   std::vector<Point_f64> value;
   std::int64_t colormap_value = 0;
   Color color;
-  static constexpr auto fields = std::tuple{&MultiPointWithColorMapInfoXfer::value,
+  static constexpr auto fields = bridgecodec::field_list<&MultiPointWithColorMapInfoXfer::value,
                                             &MultiPointWithColorMapInfoXfer::colormap_value,
-                                            &MultiPointWithColorMapInfoXfer::color};
+                                            &MultiPointWithColorMapInfoXfer::color>{};
   bool operator==(const MultiPointWithColorMapInfoXfer&) const = default;
 };
 
@@ -90,9 +91,9 @@ struct MultiPolygonWithColormapInfoXfer {
   std::vector<std::vector<std::vector<Point_f64>>> multi_polygons;
   std::int64_t colormap_value = 0;
   Color color;
-  static constexpr auto fields = std::tuple{&MultiPolygonWithColormapInfoXfer::multi_polygons,
+  static constexpr auto fields = bridgecodec::field_list<&MultiPolygonWithColormapInfoXfer::multi_polygons,
                                             &MultiPolygonWithColormapInfoXfer::colormap_value,
-                                            &MultiPolygonWithColormapInfoXfer::color};
+                                            &MultiPolygonWithColormapInfoXfer::color>{};
   bool operator==(const MultiPolygonWithColormapInfoXfer&) const = default;
 };
 
@@ -148,7 +149,7 @@ struct CrossSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   CrossSectionResultXfer section_result;
   static constexpr auto fields =
-      std::tuple{&CrossSectionResultWithIdXfer::feature_id, &CrossSectionResultWithIdXfer::section_result};
+      bridgecodec::field_list<&CrossSectionResultWithIdXfer::feature_id, &CrossSectionResultWithIdXfer::section_result>{};
   bool operator==(const CrossSectionResultWithIdXfer&) const = default;
 };
 
@@ -156,23 +157,23 @@ struct HorizontalSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   HorizontalSectionResultXfer section_result;
   static constexpr auto fields =
-      std::tuple{&HorizontalSectionResultWithIdXfer::feature_id, &HorizontalSectionResultWithIdXfer::section_result};
+      bridgecodec::field_list<&HorizontalSectionResultWithIdXfer::feature_id, &HorizontalSectionResultWithIdXfer::section_result>{};
   bool operator==(const HorizontalSectionResultWithIdXfer&) const = default;
 };
 
 struct PropertyCrossSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   PropertyCrossSectionResultXfer section_result;
-  static constexpr auto fields = std::tuple{&PropertyCrossSectionResultWithIdXfer::feature_id,
-                                            &PropertyCrossSectionResultWithIdXfer::section_result};
+  static constexpr auto fields = bridgecodec::field_list<&PropertyCrossSectionResultWithIdXfer::feature_id,
+                                            &PropertyCrossSectionResultWithIdXfer::section_result>{};
   bool operator==(const PropertyCrossSectionResultWithIdXfer&) const = default;
 };
 
 struct PropertyHorizontalSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   PropertyHorizontalSectionResultXfer section_result;
-  static constexpr auto fields = std::tuple{&PropertyHorizontalSectionResultWithIdXfer::feature_id,
-                                            &PropertyHorizontalSectionResultWithIdXfer::section_result};
+  static constexpr auto fields = bridgecodec::field_list<&PropertyHorizontalSectionResultWithIdXfer::feature_id,
+                                            &PropertyHorizontalSectionResultWithIdXfer::section_result>{};
   bool operator==(const PropertyHorizontalSectionResultWithIdXfer&) const = default;
 };
 
@@ -181,7 +182,7 @@ struct SgridSectionResultXfer {
   std::int64_t colormap_id = 0;
   std::vector<MultiPolygonWithColormapInfoXfer> polygons_with_colormap_info;
   static constexpr auto fields =
-      std::tuple{&SgridSectionResultXfer::colormap_id, &SgridSectionResultXfer::polygons_with_colormap_info};
+      bridgecodec::field_list<&SgridSectionResultXfer::colormap_id, &SgridSectionResultXfer::polygons_with_colormap_info>{};
   bool operator==(const SgridSectionResultXfer&) const = default;
 };
 
@@ -222,7 +223,7 @@ struct SGridBoreholesResultXfer {
   std::int64_t colormap_id = 0;
   std::vector<SGridBoreholeXfer> boreholes;
   static constexpr auto fields =
-      std::tuple{&SGridBoreholesResultXfer::colormap_id, &SGridBoreholesResultXfer::boreholes};
+      bridgecodec::field_list<&SGridBoreholesResultXfer::colormap_id, &SGridBoreholesResultXfer::boreholes>{};
   bool operator==(const SGridBoreholesResultXfer&) const = default;
 };
 
@@ -240,3 +241,36 @@ using Result_Vec_PropertyHorizontalSectionResultWithIdXfer_SerializableError =
     Result<std::vector<PropertyHorizontalSectionResultWithIdXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec sections_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_SECTIONS_CODEC_TYPES(X) \
+  X(QVO3::TriangleWithColorXfer) \
+  X(QVO3::Segment3WithColorXfer) \
+  X(QVO3::IntersectionPlaneXfer) \
+  X(QVO3::IntersectionLineXfer) \
+  X(QVO3::MultiPointWithColorMapInfoXfer) \
+  X(QVO3::MultiPolygonWithColormapInfoXfer) \
+  X(QVO3::CrossSectionResultXfer) \
+  X(QVO3::HorizontalSectionResultXfer) \
+  X(QVO3::PropertyCrossSectionResultXfer) \
+  X(QVO3::PropertyHorizontalSectionResultXfer) \
+  X(QVO3::CrossSectionResultWithIdXfer) \
+  X(QVO3::HorizontalSectionResultWithIdXfer) \
+  X(QVO3::PropertyCrossSectionResultWithIdXfer) \
+  X(QVO3::PropertyHorizontalSectionResultWithIdXfer) \
+  X(QVO3::SgridSectionResultXfer) \
+  X(QVO3::BoreholeResultXfer) \
+  X(QVO3::PropertyBoreholeResultXfer) \
+  X(QVO3::SGridBoreholeXfer) \
+  X(QVO3::SGridBoreholesResultXfer) \
+  X(QVO3::Result_BoreholeResultXfer_SerializableError) \
+  X(QVO3::Result_Vec_BoreholeResultXfer_SerializableError) \
+  X(QVO3::Result_PropertyBoreholeResultXfer_SerializableError) \
+  X(QVO3::Result_SGridBoreholesResultXfer_SerializableError) \
+  X(QVO3::Result_SgridSectionResultXfer_SerializableError) \
+  X(QVO3::Result_Vec_CrossSectionResultWithIdXfer_SerializableError) \
+  X(QVO3::Result_Vec_HorizontalSectionResultWithIdXfer_SerializableError) \
+  X(QVO3::Result_Vec_PropertyCrossSectionResultWithIdXfer_SerializableError) \
+  X(QVO3::Result_Vec_PropertyHorizontalSectionResultWithIdXfer_SerializableError)
+QVO3_SECTIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -18,6 +18,7 @@
 #include "bridge/enumeration.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -215,12 +216,12 @@ struct TapeLabel {
   std::array<std::uint8_t, 14> extra{};
 
   static constexpr auto fields =
-      std::tuple{&TapeLabel::storage_unit_seq_no,  &TapeLabel::segy_revision_no,
+      bridgecodec::field_list<&TapeLabel::storage_unit_seq_no,  &TapeLabel::segy_revision_no,
                  &TapeLabel::storage_unit_structure, &TapeLabel::binding_number,
                  &TapeLabel::max_block_size,         &TapeLabel::producing_organisation_code,
                  &TapeLabel::creation_date,          &TapeLabel::serial_number,
                  &TapeLabel::external_label,         &TapeLabel::recording_entity,
-                 &TapeLabel::extra};
+                 &TapeLabel::extra>{};
   bool operator==(const TapeLabel&) const = default;
 };
 
@@ -260,7 +261,7 @@ struct BinHeader {
   TimeBasisCode time_basis_code;
   bool binary_flag_direction_is_le = false;  // the file's binary values are little-endian
 
-  static constexpr auto fields = std::tuple{&BinHeader::job_id,
+  static constexpr auto fields = bridgecodec::field_list<&BinHeader::job_id,
                                             &BinHeader::line_number,
                                             &BinHeader::reel_number,
                                             &BinHeader::no_traces,
@@ -291,7 +292,7 @@ struct BinHeader {
                                             &BinHeader::fixed_length_trace_flag,
                                             &BinHeader::extended_header_count,
                                             &BinHeader::time_basis_code,
-                                            &BinHeader::binary_flag_direction_is_le};
+                                            &BinHeader::binary_flag_direction_is_le>{};
   bool operator==(const BinHeader&) const = default;
 };
 
@@ -391,7 +392,7 @@ struct TraceHeader {
   SourceMeasurementUnit source_measurement_unit;
   std::array<std::uint8_t, 8> trace_name{};
 
-  static constexpr auto fields = std::tuple{&TraceHeader::trace_sequence_on_line,
+  static constexpr auto fields = bridgecodec::field_list<&TraceHeader::trace_sequence_on_line,
                                             &TraceHeader::trace_sequence_in_file,
                                             &TraceHeader::field_record_no,
                                             &TraceHeader::trace_no,
@@ -481,7 +482,7 @@ struct TraceHeader {
                                             &TraceHeader::source_measurement_mantissa,
                                             &TraceHeader::source_measurement_exponent,
                                             &TraceHeader::source_measurement_unit,
-                                            &TraceHeader::trace_name};
+                                            &TraceHeader::trace_name>{};
   bool operator==(const TraceHeader&) const = default;
 };
 
@@ -512,13 +513,13 @@ struct QvoSegyHeader {
   std::string property_name;    // where the trace samples are stored ("trace_data")
 
   static constexpr auto fields =
-      std::tuple{&QvoSegyHeader::tape_label,           &QvoSegyHeader::text_header,
+      bridgecodec::field_list<&QvoSegyHeader::tape_label,           &QvoSegyHeader::text_header,
                  &QvoSegyHeader::bin_header,           &QvoSegyHeader::extended_text_headers,
                  &QvoSegyHeader::trace_data,           &QvoSegyHeader::xline_min_max_idx,
                  &QvoSegyHeader::inline_min_max_idx,   &QvoSegyHeader::x_ensemble_min_max_idx,
                  &QvoSegyHeader::y_ensemble_min_max_idx, &QvoSegyHeader::v,
                  &QvoSegyHeader::u,                    &QvoSegyHeader::recalculated_origin,
-                 &QvoSegyHeader::bin_header_text,      &QvoSegyHeader::property_name};
+                 &QvoSegyHeader::bin_header_text,      &QvoSegyHeader::property_name>{};
   bool operator==(const QvoSegyHeader&) const = default;
 };
 
@@ -552,7 +553,7 @@ struct SegySettingsXfer {
   std::optional<std::array<double, 3>> override_v;
   std::optional<double> override_sample_interval;
 
-  static constexpr auto fields = std::tuple{&SegySettingsXfer::dimensionality,
+  static constexpr auto fields = bridgecodec::field_list<&SegySettingsXfer::dimensionality,
                                             &SegySettingsXfer::override_default_ztime_unit,
                                             &SegySettingsXfer::navigation_file,
                                             &SegySettingsXfer::order_trace_by,
@@ -576,10 +577,47 @@ struct SegySettingsXfer {
                                             &SegySettingsXfer::override_dim_z,
                                             &SegySettingsXfer::override_u,
                                             &SegySettingsXfer::override_v,
-                                            &SegySettingsXfer::override_sample_interval};
+                                            &SegySettingsXfer::override_sample_interval>{};
   bool operator==(const SegySettingsXfer&) const = default;
 };
 
 using Result_QvoSegyHeader_SerializableError = Result<QvoSegyHeader>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec segy_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_SEGY_CODEC_TYPES(X) \
+  X(QVO3::TraceIdCode) \
+  X(QVO3::TimeBasisCode) \
+  X(QVO3::TaperType) \
+  X(QVO3::GainType) \
+  X(QVO3::AmplitudeRecoveryMethod) \
+  X(QVO3::BinaryGainRecovered) \
+  X(QVO3::CoordinateUnits) \
+  X(QVO3::Correlated) \
+  X(QVO3::CorrelatedDataTraces) \
+  X(QVO3::DataUse) \
+  X(QVO3::ImpulseSignalPolarity) \
+  X(QVO3::MeasurementSystem) \
+  X(QVO3::OverTravel) \
+  X(QVO3::FixedLengthTraces) \
+  X(QVO3::SampleFormatCode) \
+  X(QVO3::TraceSortingCode) \
+  X(QVO3::SweepTypeCode) \
+  X(QVO3::SweepType) \
+  X(QVO3::VibratoryPolarityCode) \
+  X(QVO3::TraceValueUnit) \
+  X(QVO3::TransductionUnits) \
+  X(QVO3::SourceType) \
+  X(QVO3::SourceMeasurementUnit) \
+  X(QVO3::Dimensionality) \
+  X(QVO3::OrderTraceBy) \
+  X(QVO3::SegyAttributeKey) \
+  X(QVO3::TapeLabel) \
+  X(QVO3::BinHeader) \
+  X(QVO3::TraceHeader) \
+  X(QVO3::QvoSegyHeader) \
+  X(QVO3::SegySettingsXfer) \
+  X(QVO3::Result_QvoSegyHeader_SerializableError)
+QVO3_SEGY_CODEC_TYPES(BRIDGECODEC_EXTERN)

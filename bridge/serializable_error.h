@@ -13,6 +13,7 @@
 #include "bridge/enumeration.h"
 #include "bridge/node_link.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace bridgecodec::detail {
 
@@ -52,7 +53,7 @@ struct ErrorKind {
 // Vertex indices of a triangle, as the core reports them.
 struct Triangle {
   std::array<std::uint64_t, 3> vertices{};
-  static constexpr auto fields = std::tuple{&Triangle::vertices};
+  static constexpr auto fields = bridgecodec::field_list<&Triangle::vertices>{};
   bool operator==(const Triangle&) const = default;
 };
 
@@ -68,10 +69,10 @@ struct AdditionalErrorData {
   std::optional<std::uint64_t> count;
 
   static constexpr auto fields =
-      std::tuple{&AdditionalErrorData::node_links,   &AdditionalErrorData::feature_name,
+      bridgecodec::field_list<&AdditionalErrorData::node_links,   &AdditionalErrorData::feature_name,
                  &AdditionalErrorData::id,           &AdditionalErrorData::bounding_box,
                  &AdditionalErrorData::point,        &AdditionalErrorData::points,
-                 &AdditionalErrorData::triangle,     &AdditionalErrorData::count};
+                 &AdditionalErrorData::triangle,     &AdditionalErrorData::count>{};
 
   AdditionalErrorData() = default;
   AdditionalErrorData(const AdditionalErrorData&) = default;
@@ -110,8 +111,8 @@ struct SerializableError {
   std::optional<std::string> error_back_trace;
   std::optional<AdditionalErrorData> additional_data;
 
-  static constexpr auto fields = std::tuple{&SerializableError::message, &SerializableError::error_kind,
-                                            &SerializableError::error_back_trace, &SerializableError::additional_data};
+  static constexpr auto fields = bridgecodec::field_list<&SerializableError::message, &SerializableError::error_kind,
+                                            &SerializableError::error_back_trace, &SerializableError::additional_data>{};
 
   SerializableError() = default;
   SerializableError(std::string text, ErrorKind kind, std::optional<std::string> back_trace = std::nullopt,
@@ -141,3 +142,12 @@ struct SerializableError {
 };
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec serializable_error_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_SERIALIZABLE_ERROR_CODEC_TYPES(X) \
+  X(QVO3::ErrorKind) \
+  X(QVO3::Triangle) \
+  X(QVO3::AdditionalErrorData) \
+  X(QVO3::SerializableError)
+QVO3_SERIALIZABLE_ERROR_CODEC_TYPES(BRIDGECODEC_EXTERN)

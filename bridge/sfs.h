@@ -16,6 +16,7 @@
 #include "bridge/features.h"
 #include "bridge/result.h"
 #include "bridge/spatial.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -23,7 +24,7 @@ namespace QVO3 {
 struct FeatureAttributeInXfer {
   std::int64_t id = 0;
   ObjectAttributeValue value;
-  static constexpr auto fields = std::tuple{&FeatureAttributeInXfer::id, &FeatureAttributeInXfer::value};
+  static constexpr auto fields = bridgecodec::field_list<&FeatureAttributeInXfer::id, &FeatureAttributeInXfer::value>{};
   bool operator==(const FeatureAttributeInXfer&) const = default;
 };
 
@@ -34,8 +35,8 @@ struct SubFeatureInInformation {
   std::optional<AttachedImageMetadata> image_metadata;
   std::vector<std::int64_t> properties;
   static constexpr auto fields =
-      std::tuple{&SubFeatureInInformation::attribute_values, &SubFeatureInInformation::subfeature_kind,
-                 &SubFeatureInInformation::image_metadata, &SubFeatureInInformation::properties};
+      bridgecodec::field_list<&SubFeatureInInformation::attribute_values, &SubFeatureInInformation::subfeature_kind,
+                 &SubFeatureInInformation::image_metadata, &SubFeatureInInformation::properties>{};
   bool operator==(const SubFeatureInInformation&) const = default;
 };
 
@@ -45,9 +46,9 @@ struct SubFeatureOutInformation {
   std::vector<FeatureAttributeXfer> attribute_values;
   std::string subfeature_kind;
   std::optional<AttachedImageMetadata> image_metadata;
-  static constexpr auto fields = std::tuple{&SubFeatureOutInformation::attribute_values,
+  static constexpr auto fields = bridgecodec::field_list<&SubFeatureOutInformation::attribute_values,
                                             &SubFeatureOutInformation::subfeature_kind,
-                                            &SubFeatureOutInformation::image_metadata};
+                                            &SubFeatureOutInformation::image_metadata>{};
   bool operator==(const SubFeatureOutInformation&) const = default;
 };
 
@@ -66,12 +67,12 @@ struct UploadFeatureFromSfs {
   std::vector<std::optional<std::vector<std::uint8_t>>> attached_image_data;
   std::int32_t coordinatesystem = 0;
   static constexpr auto fields =
-      std::tuple{&UploadFeatureFromSfs::geometry,         &UploadFeatureFromSfs::property_values,
+      bridgecodec::field_list<&UploadFeatureFromSfs::geometry,         &UploadFeatureFromSfs::property_values,
                  &UploadFeatureFromSfs::target_feature_class_id, &UploadFeatureFromSfs::feature_name,
                  &UploadFeatureFromSfs::commit_id,        &UploadFeatureFromSfs::upload_srs,
                  &UploadFeatureFromSfs::properties,       &UploadFeatureFromSfs::attribute_values,
                  &UploadFeatureFromSfs::subfeature_information, &UploadFeatureFromSfs::attached_image_data,
-                 &UploadFeatureFromSfs::coordinatesystem};
+                 &UploadFeatureFromSfs::coordinatesystem>{};
   bool operator==(const UploadFeatureFromSfs&) const = default;
 };
 
@@ -88,11 +89,11 @@ struct UpdateFeatureFromSfs {
   std::vector<SubFeatureInInformation> subfeature_information;
   std::vector<std::optional<std::vector<std::uint8_t>>> attached_image_data;
   static constexpr auto fields =
-      std::tuple{&UpdateFeatureFromSfs::geometry,   &UpdateFeatureFromSfs::property_values,
+      bridgecodec::field_list<&UpdateFeatureFromSfs::geometry,   &UpdateFeatureFromSfs::property_values,
                  &UpdateFeatureFromSfs::lock,       &UpdateFeatureFromSfs::keep_lock,
                  &UpdateFeatureFromSfs::commit_id,  &UpdateFeatureFromSfs::update_srs,
                  &UpdateFeatureFromSfs::properties, &UpdateFeatureFromSfs::attribute_values,
-                 &UpdateFeatureFromSfs::subfeature_information, &UpdateFeatureFromSfs::attached_image_data};
+                 &UpdateFeatureFromSfs::subfeature_information, &UpdateFeatureFromSfs::attached_image_data>{};
   bool operator==(const UpdateFeatureFromSfs&) const = default;
 };
 
@@ -107,10 +108,10 @@ struct DownloadSfsRequest {
   std::optional<AreaLimiterXfer> area_limiter;
   bool with_lock = false;
   static constexpr auto fields =
-      std::tuple{&DownloadSfsRequest::feature_id,    &DownloadSfsRequest::skip_properties,
+      bridgecodec::field_list<&DownloadSfsRequest::feature_id,    &DownloadSfsRequest::skip_properties,
                  &DownloadSfsRequest::simplex_property_ids, &DownloadSfsRequest::commit_key,
                  &DownloadSfsRequest::requested_srs, &DownloadSfsRequest::area_limiter,
-                 &DownloadSfsRequest::with_lock};
+                 &DownloadSfsRequest::with_lock>{};
   bool operator==(const DownloadSfsRequest&) const = default;
 };
 
@@ -124,12 +125,25 @@ struct DownloadSfsResponse {
   std::vector<FeatureAttributeXfer> attribute_values;
   std::vector<SubFeatureOutInformation> subfeature_information;
   static constexpr auto fields =
-      std::tuple{&DownloadSfsResponse::geometry,         &DownloadSfsResponse::property_values,
+      bridgecodec::field_list<&DownloadSfsResponse::geometry,         &DownloadSfsResponse::property_values,
                  &DownloadSfsResponse::attached_image_data, &DownloadSfsResponse::lock,
-                 &DownloadSfsResponse::attribute_values, &DownloadSfsResponse::subfeature_information};
+                 &DownloadSfsResponse::attribute_values, &DownloadSfsResponse::subfeature_information>{};
   bool operator==(const DownloadSfsResponse&) const = default;
 };
 
 using Result_DownloadSfsResponse_SerializableError = Result<DownloadSfsResponse>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec sfs_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_SFS_CODEC_TYPES(X) \
+  X(QVO3::FeatureAttributeInXfer) \
+  X(QVO3::SubFeatureInInformation) \
+  X(QVO3::SubFeatureOutInformation) \
+  X(QVO3::UploadFeatureFromSfs) \
+  X(QVO3::UpdateFeatureFromSfs) \
+  X(QVO3::DownloadSfsRequest) \
+  X(QVO3::DownloadSfsResponse) \
+  X(QVO3::Result_DownloadSfsResponse_SerializableError)
+QVO3_SFS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -11,6 +11,7 @@
 
 #include "bridge/enumeration.h"
 #include "bridge/fileformat.h"
+#include "bridge/xcodec.h"
 
 namespace QVO3 {
 
@@ -19,14 +20,14 @@ struct Point_f64 {
   double x = 0;
   double y = 0;
   double z = 0;
-  static constexpr auto fields = std::tuple{&Point_f64::x, &Point_f64::y, &Point_f64::z};
+  static constexpr auto fields = bridgecodec::field_list<&Point_f64::x, &Point_f64::y, &Point_f64::z>{};
   bool operator==(const Point_f64&) const = default;
 };
 
 struct Point2_f64 {
   double x = 0;
   double y = 0;
-  static constexpr auto fields = std::tuple{&Point2_f64::x, &Point2_f64::y};
+  static constexpr auto fields = bridgecodec::field_list<&Point2_f64::x, &Point2_f64::y>{};
   bool operator==(const Point2_f64&) const = default;
 };
 
@@ -36,14 +37,14 @@ struct BoundingBox {
   Point_f64 u;
   Point_f64 v;
   Point_f64 w;
-  static constexpr auto fields = std::tuple{&BoundingBox::o, &BoundingBox::u, &BoundingBox::v, &BoundingBox::w};
+  static constexpr auto fields = bridgecodec::field_list<&BoundingBox::o, &BoundingBox::u, &BoundingBox::v, &BoundingBox::w>{};
   bool operator==(const BoundingBox&) const = default;
 };
 
 struct Ray3_f64 {
   Point_f64 origin;
   Point_f64 direction;
-  static constexpr auto fields = std::tuple{&Ray3_f64::origin, &Ray3_f64::direction};
+  static constexpr auto fields = bridgecodec::field_list<&Ray3_f64::origin, &Ray3_f64::direction>{};
   bool operator==(const Ray3_f64&) const = default;
 };
 
@@ -51,7 +52,7 @@ struct Ray3_f64 {
 struct Segment3_f64 {
   Point_f64 origin;
   Point_f64 destination;
-  static constexpr auto fields = std::tuple{&Segment3_f64::origin, &Segment3_f64::destination};
+  static constexpr auto fields = bridgecodec::field_list<&Segment3_f64::origin, &Segment3_f64::destination>{};
   bool operator==(const Segment3_f64&) const = default;
 };
 
@@ -59,14 +60,14 @@ struct Triangle3_f64 {
   Point_f64 a;
   Point_f64 b;
   Point_f64 c;
-  static constexpr auto fields = std::tuple{&Triangle3_f64::a, &Triangle3_f64::b, &Triangle3_f64::c};
+  static constexpr auto fields = bridgecodec::field_list<&Triangle3_f64::a, &Triangle3_f64::b, &Triangle3_f64::c>{};
   bool operator==(const Triangle3_f64&) const = default;
 };
 
 struct Segment2_f64 {
   Point2_f64 origin;
   Point2_f64 destination;
-  static constexpr auto fields = std::tuple{&Segment2_f64::origin, &Segment2_f64::destination};
+  static constexpr auto fields = bridgecodec::field_list<&Segment2_f64::origin, &Segment2_f64::destination>{};
   bool operator==(const Segment2_f64&) const = default;
 };
 
@@ -74,7 +75,7 @@ struct Segment2_f64 {
 struct Rectangle2_f64 {
   Segment2_f64 segment;
   double width = 0;
-  static constexpr auto fields = std::tuple{&Rectangle2_f64::segment, &Rectangle2_f64::width};
+  static constexpr auto fields = bridgecodec::field_list<&Rectangle2_f64::segment, &Rectangle2_f64::width>{};
   bool operator==(const Rectangle2_f64&) const = default;
 };
 
@@ -104,7 +105,7 @@ struct FileParamsXfer {
   std::string file_path;
   Fileformat file_format;
   static constexpr auto fields =
-      std::tuple{&FileParamsXfer::file_name, &FileParamsXfer::file_path, &FileParamsXfer::file_format};
+      bridgecodec::field_list<&FileParamsXfer::file_name, &FileParamsXfer::file_path, &FileParamsXfer::file_format>{};
   bool operator==(const FileParamsXfer&) const = default;
 };
 
@@ -123,7 +124,7 @@ struct PolygonXfer {
   std::optional<double> z_max;
   std::vector<std::vector<Point_f64>> polygons;
   static constexpr auto fields =
-      std::tuple{&PolygonXfer::polygon_option, &PolygonXfer::z_min, &PolygonXfer::z_max, &PolygonXfer::polygons};
+      bridgecodec::field_list<&PolygonXfer::polygon_option, &PolygonXfer::z_min, &PolygonXfer::z_max, &PolygonXfer::polygons>{};
   bool operator==(const PolygonXfer&) const = default;
 };
 
@@ -138,7 +139,7 @@ struct XferBoxOrPolygon {
 struct RequestSrsParamXfer {
   SrsTypeXfer param_type;
   std::string definition;
-  static constexpr auto fields = std::tuple{&RequestSrsParamXfer::param_type, &RequestSrsParamXfer::definition};
+  static constexpr auto fields = bridgecodec::field_list<&RequestSrsParamXfer::param_type, &RequestSrsParamXfer::definition>{};
   bool operator==(const RequestSrsParamXfer&) const = default;
 };
 
@@ -155,7 +156,7 @@ struct RequestSrsVariantXfer {
 struct RequestSrsXfer {
   RequestSrsVariantXfer variant;
   std::optional<SrsAxisMapping> axis_mapping;
-  static constexpr auto fields = std::tuple{&RequestSrsXfer::variant, &RequestSrsXfer::axis_mapping};
+  static constexpr auto fields = bridgecodec::field_list<&RequestSrsXfer::variant, &RequestSrsXfer::axis_mapping>{};
   bool operator==(const RequestSrsXfer&) const = default;
 };
 
@@ -166,9 +167,9 @@ struct SrsDefinitionXfer {
   std::string proj_4_param;
   std::string code_type;
   std::string code_name;
-  static constexpr auto fields = std::tuple{&SrsDefinitionXfer::id, &SrsDefinitionXfer::name,
+  static constexpr auto fields = bridgecodec::field_list<&SrsDefinitionXfer::id, &SrsDefinitionXfer::name,
                                             &SrsDefinitionXfer::proj_4_param, &SrsDefinitionXfer::code_type,
-                                            &SrsDefinitionXfer::code_name};
+                                            &SrsDefinitionXfer::code_name>{};
   bool operator==(const SrsDefinitionXfer&) const = default;
 };
 
@@ -176,7 +177,7 @@ struct SrsDefinitionXfer {
 struct ProjHeightCorrection {
   std::string proj_from;
   std::string proj_to;
-  static constexpr auto fields = std::tuple{&ProjHeightCorrection::proj_from, &ProjHeightCorrection::proj_to};
+  static constexpr auto fields = bridgecodec::field_list<&ProjHeightCorrection::proj_from, &ProjHeightCorrection::proj_to>{};
   bool operator==(const ProjHeightCorrection&) const = default;
 };
 
@@ -189,10 +190,37 @@ struct AreaLimiterXfer {
   std::optional<double> safe_area_width;
   bool load_primitives_touching_selection = false;
   static constexpr auto fields =
-      std::tuple{&AreaLimiterXfer::bbox_or_polygon,  &AreaLimiterXfer::requested_selection_srs,
+      bridgecodec::field_list<&AreaLimiterXfer::bbox_or_polygon,  &AreaLimiterXfer::requested_selection_srs,
                  &AreaLimiterXfer::load_mode,        &AreaLimiterXfer::load_threshold,
-                 &AreaLimiterXfer::safe_area_width,  &AreaLimiterXfer::load_primitives_touching_selection};
+                 &AreaLimiterXfer::safe_area_width,  &AreaLimiterXfer::load_primitives_touching_selection>{};
   bool operator==(const AreaLimiterXfer&) const = default;
 };
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec spatial_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_SPATIAL_CODEC_TYPES(X) \
+  X(QVO3::Point_f64) \
+  X(QVO3::Point2_f64) \
+  X(QVO3::BoundingBox) \
+  X(QVO3::Ray3_f64) \
+  X(QVO3::Segment3_f64) \
+  X(QVO3::Triangle3_f64) \
+  X(QVO3::Segment2_f64) \
+  X(QVO3::Rectangle2_f64) \
+  X(QVO3::GeometryLoadModeXfer) \
+  X(QVO3::GeometryLoadThresholdXfer) \
+  X(QVO3::SrsTypeXfer) \
+  X(QVO3::SrsAxisMapping) \
+  X(QVO3::FileParamsXfer) \
+  X(QVO3::PolygonOptionXfer) \
+  X(QVO3::PolygonXfer) \
+  X(QVO3::XferBoxOrPolygon) \
+  X(QVO3::RequestSrsParamXfer) \
+  X(QVO3::RequestSrsVariantXfer) \
+  X(QVO3::RequestSrsXfer) \
+  X(QVO3::SrsDefinitionXfer) \
+  X(QVO3::ProjHeightCorrection) \
+  X(QVO3::AreaLimiterXfer)
+QVO3_SPATIAL_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -55,7 +55,7 @@ struct PropertyCrossParseRequestXfer {
   PropertyDataTypeXfer requested_type;
   std::string prop_name_in_file;
   static constexpr auto fields =
-      std::tuple{&PropertyCrossParseRequestXfer::requested_type, &PropertyCrossParseRequestXfer::prop_name_in_file};
+      bridgecodec::field_list<&PropertyCrossParseRequestXfer::requested_type, &PropertyCrossParseRequestXfer::prop_name_in_file>{};
   bool operator==(const PropertyCrossParseRequestXfer&) const = default;
 };
 
@@ -68,9 +68,9 @@ struct IfcPeuckerParams {
   double v_absolute_deviation = 0;
   std::optional<double> ifc_step_constant;
   static constexpr auto fields =
-      std::tuple{&IfcPeuckerParams::h_relative_deviation, &IfcPeuckerParams::h_absolute_deviation,
+      bridgecodec::field_list<&IfcPeuckerParams::h_relative_deviation, &IfcPeuckerParams::h_absolute_deviation,
                  &IfcPeuckerParams::v_relative_deviation, &IfcPeuckerParams::v_absolute_deviation,
-                 &IfcPeuckerParams::ifc_step_constant};
+                 &IfcPeuckerParams::ifc_step_constant>{};
   bool operator==(const IfcPeuckerParams&) const = default;
 };
 
@@ -78,8 +78,8 @@ struct IfcPeuckerParams {
 struct TaggedProfileShapefile {
   std::string subfeature_kind;
   std::string shapefile_name;
-  static constexpr auto fields = std::tuple{&TaggedProfileShapefile::subfeature_kind,
-                                            &TaggedProfileShapefile::shapefile_name};
+  static constexpr auto fields = bridgecodec::field_list<&TaggedProfileShapefile::subfeature_kind,
+                                            &TaggedProfileShapefile::shapefile_name>{};
   bool operator==(const TaggedProfileShapefile&) const = default;
 };
 
@@ -93,9 +93,9 @@ struct ProfileParserSetting {
   bridgecodec::value_ptr<FileParsingOptionsXfer> parser_settings;
   CoordinateSpace coordinate_space;
   static constexpr auto fields =
-      std::tuple{&ProfileParserSetting::subfeature_kind, &ProfileParserSetting::file_name,
+      bridgecodec::field_list<&ProfileParserSetting::subfeature_kind, &ProfileParserSetting::file_name,
                  &ProfileParserSetting::parser, &ProfileParserSetting::parser_settings,
-                 &ProfileParserSetting::coordinate_space};
+                 &ProfileParserSetting::coordinate_space>{};
   bool operator==(const ProfileParserSetting&) const = default;
 };
 
@@ -122,7 +122,7 @@ struct FileParsingOptionsXfer {
   std::optional<double> geological_profile_exaggeration;
   std::optional<std::string> subfeature_id;
   std::optional<CoordinateOrientation> coordinate_orientation;
-  static constexpr auto fields = std::tuple{&FileParsingOptionsXfer::read_offset_start,
+  static constexpr auto fields = bridgecodec::field_list<&FileParsingOptionsXfer::read_offset_start,
                                             &FileParsingOptionsXfer::read_offset_end,
                                             &FileParsingOptionsXfer::segy_settings,
                                             &FileParsingOptionsXfer::crossparse_properties,
@@ -139,7 +139,7 @@ struct FileParsingOptionsXfer {
                                             &FileParsingOptionsXfer::geological_profile_gating,
                                             &FileParsingOptionsXfer::geological_profile_exaggeration,
                                             &FileParsingOptionsXfer::subfeature_id,
-                                            &FileParsingOptionsXfer::coordinate_orientation};
+                                            &FileParsingOptionsXfer::coordinate_orientation>{};
   bool operator==(const FileParsingOptionsXfer&) const = default;
 };
 
@@ -166,13 +166,13 @@ struct UploadRequestXfer {
   std::string feature_name;
   std::int64_t commit_id = 0;
   static constexpr auto fields =
-      std::tuple{&UploadRequestXfer::file_path,         &UploadRequestXfer::parse_options,
+      bridgecodec::field_list<&UploadRequestXfer::file_path,         &UploadRequestXfer::parse_options,
                  &UploadRequestXfer::file_format,       &UploadRequestXfer::feature_type,
                  &UploadRequestXfer::feature_class,     &UploadRequestXfer::srs,
                  &UploadRequestXfer::coordinatesystem,  &UploadRequestXfer::properties,
                  &UploadRequestXfer::attribute_mapping, &UploadRequestXfer::attribute_values,
                  &UploadRequestXfer::upload_texture,    &UploadRequestXfer::main_file_name,
-                 &UploadRequestXfer::feature_name,      &UploadRequestXfer::commit_id};
+                 &UploadRequestXfer::feature_name,      &UploadRequestXfer::commit_id>{};
   bool operator==(const UploadRequestXfer&) const = default;
 };
 
@@ -193,13 +193,13 @@ struct UpdateRequestXfer {
   std::string main_file_name;
   std::int64_t commit_id = 0;
   static constexpr auto fields =
-      std::tuple{&UpdateRequestXfer::file_path,        &UpdateRequestXfer::parse_options,
+      bridgecodec::field_list<&UpdateRequestXfer::file_path,        &UpdateRequestXfer::parse_options,
                  &UpdateRequestXfer::file_format,      &UpdateRequestXfer::feature_id,
                  &UpdateRequestXfer::lock,             &UpdateRequestXfer::keep_lock,
                  &UpdateRequestXfer::srs,              &UpdateRequestXfer::properties,
                  &UpdateRequestXfer::attribute_mapping, &UpdateRequestXfer::attribute_values,
                  &UpdateRequestXfer::upload_texture,   &UpdateRequestXfer::main_file_name,
-                 &UpdateRequestXfer::commit_id};
+                 &UpdateRequestXfer::commit_id>{};
   bool operator==(const UpdateRequestXfer&) const = default;
 };
 
@@ -210,8 +210,8 @@ struct UploadHullGeometryRequestXfer {
   std::int64_t geometry_id = 0;
   std::string main_file_name;
   static constexpr auto fields =
-      std::tuple{&UploadHullGeometryRequestXfer::file_path, &UploadHullGeometryRequestXfer::file_format,
-                 &UploadHullGeometryRequestXfer::geometry_id, &UploadHullGeometryRequestXfer::main_file_name};
+      bridgecodec::field_list<&UploadHullGeometryRequestXfer::file_path, &UploadHullGeometryRequestXfer::file_format,
+                 &UploadHullGeometryRequestXfer::geometry_id, &UploadHullGeometryRequestXfer::main_file_name>{};
   bool operator==(const UploadHullGeometryRequestXfer&) const = default;
 };
 
@@ -222,7 +222,7 @@ struct UploadHullGeometryRequestXfer {
 struct ParseRequestXfer {
   PolygonXfer object;
   std::optional<IfcPeuckerParams> ifc_settings;
-  static constexpr auto fields = std::tuple{&ParseRequestXfer::object, &ParseRequestXfer::ifc_settings};
+  static constexpr auto fields = bridgecodec::field_list<&ParseRequestXfer::object, &ParseRequestXfer::ifc_settings>{};
   bool operator==(const ParseRequestXfer&) const = default;
 };
 
@@ -238,7 +238,7 @@ struct ParserAttributeXfer {
   ObjectAttributeValue value;
   AttributeDataTypeXfer data_type;
   static constexpr auto fields =
-      std::tuple{&ParserAttributeXfer::name, &ParserAttributeXfer::value, &ParserAttributeXfer::data_type};
+      bridgecodec::field_list<&ParserAttributeXfer::name, &ParserAttributeXfer::value, &ParserAttributeXfer::data_type>{};
   bool operator==(const ParserAttributeXfer&) const = default;
 };
 
@@ -247,7 +247,7 @@ struct ParserAttributeXfer {
 struct SrsInformation {
   std::optional<std::string> proj4_string;
   std::optional<std::uint32_t> epsg_code;
-  static constexpr auto fields = std::tuple{&SrsInformation::proj4_string, &SrsInformation::epsg_code};
+  static constexpr auto fields = bridgecodec::field_list<&SrsInformation::proj4_string, &SrsInformation::epsg_code>{};
   bool operator==(const SrsInformation&) const = default;
 };
 
@@ -266,15 +266,36 @@ struct ParsedFeatureHeaderXfer {
   std::optional<SrsInformation> srs;
   std::optional<std::string> subfeature_id;
   static constexpr auto fields =
-      std::tuple{&ParsedFeatureHeaderXfer::name,         &ParsedFeatureHeaderXfer::color,
+      bridgecodec::field_list<&ParsedFeatureHeaderXfer::name,         &ParsedFeatureHeaderXfer::color,
                  &ParsedFeatureHeaderXfer::feature_type, &ParsedFeatureHeaderXfer::z_axis_type,
                  &ParsedFeatureHeaderXfer::attributes,   &ParsedFeatureHeaderXfer::properties,
                  &ParsedFeatureHeaderXfer::textures,     &ParsedFeatureHeaderXfer::start_offset,
                  &ParsedFeatureHeaderXfer::end_offset,   &ParsedFeatureHeaderXfer::srs,
-                 &ParsedFeatureHeaderXfer::subfeature_id};
+                 &ParsedFeatureHeaderXfer::subfeature_id>{};
   bool operator==(const ParsedFeatureHeaderXfer&) const = default;
 };
 
 using Result_Vec_ParsedFeatureHeaderXfer_SerializableError = Result<std::vector<ParsedFeatureHeaderXfer>>;
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec uploads_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_UPLOADS_CODEC_TYPES(X) \
+  X(QVO3::GatingKind) \
+  X(QVO3::CoordinateSpace) \
+  X(QVO3::PropertyCrossParseRequestXfer) \
+  X(QVO3::IfcPeuckerParams) \
+  X(QVO3::TaggedProfileShapefile) \
+  X(QVO3::ProfileParserSetting) \
+  X(QVO3::FileParsingOptionsXfer) \
+  X(QVO3::UploadRequestXfer) \
+  X(QVO3::UpdateRequestXfer) \
+  X(QVO3::UploadHullGeometryRequestXfer) \
+  X(QVO3::ParseRequestXfer) \
+  X(QVO3::ZAxisType) \
+  X(QVO3::ParserAttributeXfer) \
+  X(QVO3::SrsInformation) \
+  X(QVO3::ParsedFeatureHeaderXfer) \
+  X(QVO3::Result_Vec_ParsedFeatureHeaderXfer_SerializableError)
+QVO3_UPLOADS_CODEC_TYPES(BRIDGECODEC_EXTERN)

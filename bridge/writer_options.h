@@ -35,7 +35,7 @@ struct CoordinateOrientation {
 // How grids are cut into slices for web output.
 struct UvwSlicesConfig {
   float maximal_free_ram_ratio = 0;
-  static constexpr auto fields = std::tuple{&UvwSlicesConfig::maximal_free_ram_ratio};
+  static constexpr auto fields = bridgecodec::field_list<&UvwSlicesConfig::maximal_free_ram_ratio>{};
   bool operator==(const UvwSlicesConfig&) const = default;
 };
 
@@ -67,7 +67,7 @@ struct PositionLineDetectBy {
 struct PositionLineDetect {
   PositionLineDetectBy detect_by;
   bool draw = false;
-  static constexpr auto fields = std::tuple{&PositionLineDetect::detect_by, &PositionLineDetect::draw};
+  static constexpr auto fields = bridgecodec::field_list<&PositionLineDetect::detect_by, &PositionLineDetect::draw>{};
   bool operator==(const PositionLineDetect&) const = default;
 };
 
@@ -98,7 +98,7 @@ struct Font {
 struct SvgSizeAutomaticRatio {
   double exaggeration = 0;
   std::uint32_t width = 0;
-  static constexpr auto fields = std::tuple{&SvgSizeAutomaticRatio::exaggeration, &SvgSizeAutomaticRatio::width};
+  static constexpr auto fields = bridgecodec::field_list<&SvgSizeAutomaticRatio::exaggeration, &SvgSizeAutomaticRatio::width>{};
   bool operator==(const SvgSizeAutomaticRatio&) const = default;
 };
 
@@ -109,7 +109,7 @@ struct SvgSizeConfig {
   struct Exact {
     std::uint32_t x_size = 0;
     std::uint32_t y_size = 0;
-    static constexpr auto fields = std::tuple{&Exact::x_size, &Exact::y_size};
+    static constexpr auto fields = bridgecodec::field_list<&Exact::x_size, &Exact::y_size>{};
     bool operator==(const Exact&) const = default;
   };
   using Variant = std::variant<AutomaticRatio, Exact>;
@@ -122,12 +122,12 @@ struct SvgSizeConfig {
 struct CompressionConfig {
   struct Brotli {
     std::optional<std::uint8_t> level;
-    static constexpr auto fields = std::tuple{&Brotli::level};
+    static constexpr auto fields = bridgecodec::field_list<&Brotli::level>{};
     bool operator==(const Brotli&) const = default;
   };
   struct GZip {
     std::optional<std::uint32_t> level;
-    static constexpr auto fields = std::tuple{&GZip::level};
+    static constexpr auto fields = bridgecodec::field_list<&GZip::level>{};
     bool operator==(const GZip&) const = default;
   };
   using Variant = std::variant<Brotli, GZip>;
@@ -143,8 +143,8 @@ struct WriterOptionsXfer;
 struct GocadWriterOptions {
   bool gocad_write_feature_attributes = false;
   bool gocad_write_geometries_as_separate_file = false;
-  static constexpr auto fields = std::tuple{&GocadWriterOptions::gocad_write_feature_attributes,
-                                            &GocadWriterOptions::gocad_write_geometries_as_separate_file};
+  static constexpr auto fields = bridgecodec::field_list<&GocadWriterOptions::gocad_write_feature_attributes,
+                                            &GocadWriterOptions::gocad_write_geometries_as_separate_file>{};
   bool operator==(const GocadWriterOptions&) const = default;
 };
 
@@ -153,9 +153,9 @@ struct ProfileSubfeatureWriterOption {
   WriterSubfeature kind;
   bridgecodec::value_ptr<WriterOptionsXfer> writer_options;
   WriterCoordinateSpace coordinate_space;
-  static constexpr auto fields = std::tuple{&ProfileSubfeatureWriterOption::kind,
+  static constexpr auto fields = bridgecodec::field_list<&ProfileSubfeatureWriterOption::kind,
                                             &ProfileSubfeatureWriterOption::writer_options,
-                                            &ProfileSubfeatureWriterOption::coordinate_space};
+                                            &ProfileSubfeatureWriterOption::coordinate_space>{};
   bool operator==(const ProfileSubfeatureWriterOption&) const = default;
 };
 
@@ -173,24 +173,24 @@ struct WriterOptionsXfer {
   struct QvoWeb {
     std::optional<UvwSlicesConfig> uvw_slice_config;
     std::optional<std::string> position_line_kind_name;
-    static constexpr auto fields = std::tuple{&QvoWeb::uvw_slice_config, &QvoWeb::position_line_kind_name};
+    static constexpr auto fields = bridgecodec::field_list<&QvoWeb::uvw_slice_config, &QvoWeb::position_line_kind_name>{};
     bool operator==(const QvoWeb&) const = default;
   };
   struct VtkAscii {
     bool write_sgrid_as_vtk_hexahdron = false;
-    static constexpr auto fields = std::tuple{&VtkAscii::write_sgrid_as_vtk_hexahdron};
+    static constexpr auto fields = bridgecodec::field_list<&VtkAscii::write_sgrid_as_vtk_hexahdron>{};
     bool operator==(const VtkAscii&) const = default;
   };
   struct VtkBin {
     bool write_sgrid_as_vtk_hexahdron = false;
-    static constexpr auto fields = std::tuple{&VtkBin::write_sgrid_as_vtk_hexahdron};
+    static constexpr auto fields = bridgecodec::field_list<&VtkBin::write_sgrid_as_vtk_hexahdron>{};
     bool operator==(const VtkBin&) const = default;
   };
   struct Gltf {
     bool z_axis_is_up = false;
     bool write_normals = false;
     std::optional<UvwSlicesConfig> uvw_slice_config;
-    static constexpr auto fields = std::tuple{&Gltf::z_axis_is_up, &Gltf::write_normals, &Gltf::uvw_slice_config};
+    static constexpr auto fields = bridgecodec::field_list<&Gltf::z_axis_is_up, &Gltf::write_normals, &Gltf::uvw_slice_config>{};
     bool operator==(const Gltf&) const = default;
   };
   struct Tiles3D {
@@ -200,9 +200,9 @@ struct WriterOptionsXfer {
     std::optional<std::uint8_t> max_lod;
     std::optional<std::string> base_uri;
     std::optional<UvwSlicesConfig> uvw_slice_config;
-    static constexpr auto fields = std::tuple{&Tiles3D::write_normals,    &Tiles3D::use_preexisting_archive,
+    static constexpr auto fields = bridgecodec::field_list<&Tiles3D::write_normals,    &Tiles3D::use_preexisting_archive,
                                               &Tiles3D::tiling_threshold, &Tiles3D::max_lod,
-                                              &Tiles3D::base_uri,         &Tiles3D::uvw_slice_config};
+                                              &Tiles3D::base_uri,         &Tiles3D::uvw_slice_config>{};
     bool operator==(const Tiles3D&) const = default;
   };
   struct Kml {
@@ -211,12 +211,12 @@ struct WriterOptionsXfer {
     std::optional<double> radius_a;
     std::optional<double> radius_b;
     static constexpr auto fields =
-        std::tuple{&Kml::alt_global_projection, &Kml::geoid_correction, &Kml::radius_a, &Kml::radius_b};
+        bridgecodec::field_list<&Kml::alt_global_projection, &Kml::geoid_correction, &Kml::radius_a, &Kml::radius_b>{};
     bool operator==(const Kml&) const = default;
   };
   struct Segy {
     bool write_original_text_header = false;
-    static constexpr auto fields = std::tuple{&Segy::write_original_text_header};
+    static constexpr auto fields = bridgecodec::field_list<&Segy::write_original_text_header>{};
     bool operator==(const Segy&) const = default;
   };
   struct Obj {
@@ -225,7 +225,7 @@ struct WriterOptionsXfer {
     bool write_normals = false;
     CoordinateOrientation coordinate_orientation;
     static constexpr auto fields =
-        std::tuple{&Obj::use_preexisting_archive, &Obj::up_axis, &Obj::write_normals, &Obj::coordinate_orientation};
+        bridgecodec::field_list<&Obj::use_preexisting_archive, &Obj::up_axis, &Obj::write_normals, &Obj::coordinate_orientation>{};
     bool operator==(const Obj&) const = default;
   };
   QVO3_UNIT_VARIANT(GeoTiff)
@@ -234,12 +234,12 @@ struct WriterOptionsXfer {
   QVO3_UNIT_VARIANT(ShpCollection)
   struct Gpkg {
     std::optional<std::string> use_preexisting_archive;
-    static constexpr auto fields = std::tuple{&Gpkg::use_preexisting_archive};
+    static constexpr auto fields = bridgecodec::field_list<&Gpkg::use_preexisting_archive>{};
     bool operator==(const Gpkg&) const = default;
   };
   struct Shp {
     std::optional<std::string> use_preexisting_archive;
-    static constexpr auto fields = std::tuple{&Shp::use_preexisting_archive};
+    static constexpr auto fields = bridgecodec::field_list<&Shp::use_preexisting_archive>{};
     bool operator==(const Shp&) const = default;
   };
   QVO3_UNIT_VARIANT(I3S)
@@ -247,7 +247,7 @@ struct WriterOptionsXfer {
   struct Ifc {
     std::optional<std::string> use_preexisting_archive;
     std::string features_json;
-    static constexpr auto fields = std::tuple{&Ifc::use_preexisting_archive, &Ifc::features_json};
+    static constexpr auto fields = bridgecodec::field_list<&Ifc::use_preexisting_archive, &Ifc::features_json>{};
     bool operator==(const Ifc&) const = default;
   };
   QVO3_UNIT_VARIANT(DXF)
@@ -258,8 +258,8 @@ struct WriterOptionsXfer {
     std::optional<std::string> position_line_kind_name;
     std::vector<ProfileSubfeatureWriterOption> subfeature_writers;
     static constexpr auto fields =
-        std::tuple{&CompositeProfileWriter::position_line_writer, &CompositeProfileWriter::position_line_kind_name,
-                   &CompositeProfileWriter::subfeature_writers};
+        bridgecodec::field_list<&CompositeProfileWriter::position_line_writer, &CompositeProfileWriter::position_line_kind_name,
+                   &CompositeProfileWriter::subfeature_writers>{};
     bool operator==(const CompositeProfileWriter&) const = default;
   };
   QVO3_UNIT_VARIANT(Netcdf)
@@ -273,10 +273,10 @@ struct WriterOptionsXfer {
     double scale = 0;
     bool draw_legend = false;
     static constexpr auto fields =
-        std::tuple{&SvgIntersection::position_line, &SvgIntersection::min_height,
+        bridgecodec::field_list<&SvgIntersection::position_line, &SvgIntersection::min_height,
                    &SvgIntersection::max_height,    &SvgIntersection::point_projection_distance,
                    &SvgIntersection::font,          &SvgIntersection::size,
-                   &SvgIntersection::scale,         &SvgIntersection::draw_legend};
+                   &SvgIntersection::scale,         &SvgIntersection::draw_legend>{};
     bool operator==(const SvgIntersection&) const = default;
   };
   struct SvgProfile {
@@ -288,10 +288,10 @@ struct WriterOptionsXfer {
     SvgSizeConfig size;
     double scale = 0;
     bool draw_legend = false;
-    static constexpr auto fields = std::tuple{&SvgProfile::position_line, &SvgProfile::min_height,
+    static constexpr auto fields = bridgecodec::field_list<&SvgProfile::position_line, &SvgProfile::min_height,
                                               &SvgProfile::max_height,    &SvgProfile::point_projection_distance,
                                               &SvgProfile::font,          &SvgProfile::size,
-                                              &SvgProfile::scale,         &SvgProfile::draw_legend};
+                                              &SvgProfile::scale,         &SvgProfile::draw_legend>{};
     bool operator==(const SvgProfile&) const = default;
   };
   struct SvgProjection {
@@ -300,7 +300,7 @@ struct WriterOptionsXfer {
     double scale = 0;
     bool draw_legend = false;
     static constexpr auto fields =
-        std::tuple{&SvgProjection::font, &SvgProjection::size, &SvgProjection::scale, &SvgProjection::draw_legend};
+        bridgecodec::field_list<&SvgProjection::font, &SvgProjection::size, &SvgProjection::scale, &SvgProjection::draw_legend>{};
     bool operator==(const SvgProjection&) const = default;
   };
 
@@ -313,3 +313,24 @@ struct WriterOptionsXfer {
 };
 
 }  // namespace QVO3
+
+// The records and enumerations of this header whose codec writer_options_codec.cpp
+// instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
+#define QVO3_WRITER_OPTIONS_CODEC_TYPES(X) \
+  X(QVO3::UpAxis) \
+  X(QVO3::CoordinateOrientation) \
+  X(QVO3::UvwSlicesConfig) \
+  X(QVO3::WriterSubfeature) \
+  X(QVO3::WriterCoordinateSpace) \
+  X(QVO3::PositionLineDetectBy) \
+  X(QVO3::PositionLineDetect) \
+  X(QVO3::PositionLine) \
+  X(QVO3::DefaultFont) \
+  X(QVO3::Font) \
+  X(QVO3::SvgSizeAutomaticRatio) \
+  X(QVO3::SvgSizeConfig) \
+  X(QVO3::CompressionConfig) \
+  X(QVO3::GocadWriterOptions) \
+  X(QVO3::ProfileSubfeatureWriterOption) \
+  X(QVO3::WriterOptionsXfer)
+QVO3_WRITER_OPTIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -16,8 +16,9 @@
 //
 // Types: integers, bool, float, double, std::string, std::vector,
 // std::optional, std::tuple, std::pair, std::array (fixed: no count),
-// value_ptr, records (a `static constexpr auto fields` tuple of member
-// pointers in declaration order: that one list drives reader and writer) and
+// value_ptr, records (a `static constexpr auto fields`: a field_list, or a
+// std::tuple, of member pointers in declaration order; that one list drives
+// reader and writer, and must name every member once) and
 // enumerations (a `using Variant = std::variant<...>` and a member `value`
 // of that type; each alternative is a struct whose `fields` list its
 // payload, empty for a unit variant).
@@ -38,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "bridge/field_list.h"
 #include "bridge/value_ptr.h"
 
 namespace bridgecodec {
@@ -197,17 +199,149 @@ struct is_array<std::array<T, N>> : std::true_type {};
 template <class T>
 using field_type = std::remove_cvref_t<T>;
 
+// Stands for any member in an aggregate initialisation: it converts to
+// every type, so `T{member_probe{}...}` compiles exactly when T has at
+// least as many members as there are probes.
+struct member_probe {
+  template <class U>
+  operator U&() const;
+  template <class U>
+  operator U&&() const;
+};
+
+template <class T, std::size_t... I>
+constexpr bool initialisable_from(std::index_sequence<I...>) {
+  return requires { T{(static_cast<void>(I), member_probe{})...}; };
+}
+
+// The two spellings of a field list, walked alike: `each` calls a function
+// with every member pointer in order.
+template <class List>
+struct fields_of;
+
+template <auto A, auto B>
+consteval bool same_member() {
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>) return A == B;
+  else return false;
+}
+
+template <auto... Members>
+struct fields_of<field_list<Members...>> {
+  static constexpr std::size_t size = sizeof...(Members);
+  template <class Fn>
+  static constexpr void each(const field_list<Members...>&, Fn&& fn) {
+    (fn(Members), ...);
+  }
+  template <auto A>
+  static consteval std::size_t occurrences() {
+    return (std::size_t{0} + ... + std::size_t{same_member<A, Members>()});
+  }
+  static consteval bool distinct() { return ((occurrences<Members>() == 1) && ... && true); }
+};
+
+template <class... Pointers>
+struct fields_of<std::tuple<Pointers...>> {
+  static constexpr std::size_t size = sizeof...(Pointers);
+  template <class Fn>
+  static constexpr void each(const std::tuple<Pointers...>& list, Fn&& fn) {
+    std::apply([&](auto... member) { (fn(member), ...); }, list);
+  }
+};
+
+template <class T>
+using fields_type = fields_of<std::remove_cvref_t<decltype(T::fields)>>;
+
+template <class T>
+inline constexpr std::size_t field_count = fields_type<T>::size;
+
+// Calls fn with every member pointer of T's field list, in order.
+template <class T, class Fn>
+constexpr void for_each_field(Fn&& fn) {
+  fields_type<T>::each(T::fields, fn);
+}
+
+// No entry of the field list of T names the same member as another.
+template <class T>
+consteval bool fields_distinct() {
+  if constexpr (requires { fields_type<T>::distinct(); }) {
+    return fields_type<T>::distinct();
+  } else {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      [[maybe_unused]] const auto differ = [](auto a, auto b) {
+        if constexpr (std::is_same_v<decltype(a), decltype(b)>) return a != b;
+        else return true;
+      };
+      [[maybe_unused]] const auto all_differ_from = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+        return ((I <= J || differ(std::get<I>(T::fields), std::get<J>(T::fields))) && ...);
+      };
+      return (all_differ_from(std::integral_constant<std::size_t, I>{}) && ... && true);
+    }(std::make_index_sequence<field_count<T>>{});
+  }
+}
+
+// Whether an aggregate T has exactly as many members as its `fields` list
+// has entries: it takes that many initialisers and not one more.
+template <class T>
+consteval bool aggregate_has_field_count() {
+  return initialisable_from<T>(std::make_index_sequence<field_count<T>>{}) &&
+         !initialisable_from<T>(std::make_index_sequence<field_count<T> + 1>{});
+}
+
+// The `fields` list drives both the reader and the writer, so a member
+// left out of it would silently never travel: the list must name each
+// member of T once. An aggregate is counted by initialisation; a record
+// with constructors of its own is counted by binding all its members at
+// once, which compiles only with exactly as many names as members.
+template <class T>
+constexpr void check_fields_cover_members([[maybe_unused]] const T& value) {
+  static_assert(fields_distinct<T>(), "the fields list of a bridge record names a member twice");
+  constexpr std::size_t n = field_count<T>;
+  if constexpr (std::is_aggregate_v<T>) {
+    static_assert(aggregate_has_field_count<T>(),
+                  "the fields list of a bridge record must name each of its members once");
+  } else if constexpr (n == 0) {
+    static_assert(std::is_empty_v<T>, "the fields list of a bridge record must name each of its members once");
+  } else if constexpr (n == 1) {
+    [[maybe_unused]] const auto& [a] = value;
+  } else if constexpr (n == 2) {
+    [[maybe_unused]] const auto& [a, b] = value;
+  } else if constexpr (n == 3) {
+    [[maybe_unused]] const auto& [a, b, c] = value;
+  } else if constexpr (n == 4) {
+    [[maybe_unused]] const auto& [a, b, c, d] = value;
+  } else if constexpr (n == 5) {
+    [[maybe_unused]] const auto& [a, b, c, d, e] = value;
+  } else if constexpr (n == 6) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f] = value;
+  } else if constexpr (n == 7) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g] = value;
+  } else if constexpr (n == 8) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h] = value;
+  } else if constexpr (n == 9) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i] = value;
+  } else if constexpr (n == 10) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i, j] = value;
+  } else if constexpr (n == 11) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i, j, k] = value;
+  } else if constexpr (n == 12) {
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i, j, k, l] = value;
+  } else {
+    static_assert(n <= 12, "a bridge record with constructors of its own has at most 12 members");
+  }
+}
+
 // Payload fields only: the caller decides about depth.
 template <class T>
 void write_fields(const T& value, XcodecSerializer& s) {
-  std::apply([&](auto... member) { (Serializable<field_type<decltype(value.*member)>>::serialize(value.*member, s), ...); },
-             T::fields);
+  check_fields_cover_members(value);
+  for_each_field<T>([&](auto member) { Serializable<field_type<decltype(value.*member)>>::serialize(value.*member, s); });
 }
 
 template <class T>
 void read_fields(T& value, XcodecDeserializer& d) {
-  std::apply([&](auto... member) { ((value.*member = Deserializable<field_type<decltype(value.*member)>>::deserialize(d)), ...); },
-             T::fields);
+  check_fields_cover_members<T>(value);
+  for_each_field<T>(
+      [&](auto member) { value.*member = Deserializable<field_type<decltype(value.*member)>>::deserialize(d); });
 }
 
 template <class E, std::size_t I>
@@ -242,6 +376,10 @@ void read_tuple(Tuple& t, XcodecDeserializer& d, std::index_sequence<I...>) {
 }
 
 }  // namespace detail
+
+// Calls a function with every member pointer of record T's field list, in
+// order, whichever spelling the list has.
+using detail::for_each_field;
 
 // ---------------------------------------------------------------------------
 // Scalars
@@ -412,46 +550,62 @@ struct Deserializable<value_ptr<T>> {
 
 // ---------------------------------------------------------------------------
 // Records and enumerations: one level of depth around each.
+//
+// The whole work for one record or enumeration type is in write_record and
+// read_record. They are not inline: every family of bridge records
+// declares them for its types with BRIDGECODEC_EXTERN (below) and defines
+// them once, in its codec source, with BRIDGECODEC_INSTANTIATE. A unit
+// that encodes or decodes a record then calls those instead of
+// instantiating the codec for the record and everything inside it again.
 
-template <Record T>
+namespace detail {
+
+template <class T>
+void write_record(const T& v, XcodecSerializer& s);
+template <class T>
+T read_record(XcodecDeserializer& d);
+
+}  // namespace detail
+
+template <class T>
+  requires(Record<T> || Enumeration<T>)
 struct Serializable<T> {
-  static void serialize(const T& v, XcodecSerializer& s) {
-    s.increase_container_depth();
-    detail::write_fields(v, s);
-    s.decrease_container_depth();
-  }
+  static void serialize(const T& v, XcodecSerializer& s) { detail::write_record(v, s); }
 };
-template <Record T>
+template <class T>
+  requires(Record<T> || Enumeration<T>)
 struct Deserializable<T> {
-  static T deserialize(XcodecDeserializer& d) {
-    d.increase_container_depth();
-    T out{};
-    detail::read_fields(out, d);
-    d.decrease_container_depth();
-    return out;
-  }
+  static T deserialize(XcodecDeserializer& d) { return detail::read_record<T>(d); }
 };
 
-template <Enumeration T>
-struct Serializable<T> {
-  static void serialize(const T& v, XcodecSerializer& s) {
-    s.increase_container_depth();
+template <class T>
+void detail::write_record(const T& v, XcodecSerializer& s) {
+  s.increase_container_depth();
+  if constexpr (Enumeration<T>) {
     s.serialize_u32(static_cast<std::uint32_t>(v.value.index()));
-    std::visit([&](const auto& alt) { detail::write_fields(alt, s); }, v.value);
-    s.decrease_container_depth();
+    std::visit([&](const auto& alt) { write_fields(alt, s); }, v.value);
+  } else {
+    write_fields(v, s);
   }
-};
-template <Enumeration T>
-struct Deserializable<T> {
-  static T deserialize(XcodecDeserializer& d) {
-    d.increase_container_depth();
-    constexpr const auto& table = detail::reader_table<T>;
+  s.decrease_container_depth();
+}
+
+template <class T>
+T detail::read_record(XcodecDeserializer& d) {
+  d.increase_container_depth();
+  if constexpr (Enumeration<T>) {
+    constexpr const auto& table = reader_table<T>;
     const std::uint32_t index = d.deserialize_variant_index(table.size());
     T out = table[index](d);
     d.decrease_container_depth();
     return out;
+  } else {
+    T out{};
+    read_fields(out, d);
+    d.decrease_container_depth();
+    return out;
   }
-};
+}
 
 // The enumeration value holding unit variant `index`; nullopt when there is
 // no such variant or it carries data.
@@ -496,3 +650,14 @@ T decode(const std::uint8_t* data, std::size_t size, Policy policy) {
 }
 
 }  // namespace bridgecodec
+
+// For a record or enumeration type T (a name without commas), at namespace
+// scope: BRIDGECODEC_EXTERN(T) after the type in its header, so that no
+// unit instantiates its codec; BRIDGECODEC_INSTANTIATE(T) in the one
+// source of its family that does.
+#define BRIDGECODEC_EXTERN(T)                                                                      \
+  extern template void bridgecodec::detail::write_record<T>(const T&, bridgecodec::XcodecSerializer&); \
+  extern template T bridgecodec::detail::read_record<T>(bridgecodec::XcodecDeserializer&);
+#define BRIDGECODEC_INSTANTIATE(T)                                                          \
+  template void bridgecodec::detail::write_record<T>(const T&, bridgecodec::XcodecSerializer&); \
+  template T bridgecodec::detail::read_record<T>(bridgecodec::XcodecDeserializer&);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/base/log.h"
@@ -18,7 +19,6 @@
 #include "core/client/stable_operation.h"
 #include "core/conversions/model_conversions.h"
 #include "core/network/sfs_transfer.h"
-#include "core/network/upload.h"
 #include "core/network/wire/stubs/qvo_stable_feature_api.stubs.h"
 #include "core/network/wire/stubs/qvo_stable_lock_api.stubs.h"
 
@@ -300,151 +300,10 @@ void header_attributes(Header& header, const std::vector<QVO3::FeatureAttributeI
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The chunks of an SFS upload in sending order: the geometry texts, then
-// the property files, then the images, each cut into pieces of at most
-// net::kSfsChunkBytes numbered by the file's position in its list. An empty
-// or absent file sends nothing but keeps its position.
-class SfsChunkCutter {
+// The record of an SFS download, made from the parts as they open and the
+// files assembled at the end.
+class SfsDownloadRecord {
  public:
-  SfsChunkCutter(const std::vector<Bytes>& geometry, const std::vector<std::optional<Bytes>>& properties,
-                 const std::vector<std::optional<Bytes>>& images)
-      : geometry_(geometry), properties_(properties), images_(images) {}
-
-  std::optional<wire::Buffer> next() {
-    for (;;) {
-      const Bytes* file = nullptr;
-      wire::ChunkType type = wire::GeometryChunk;
-      if (list_ == 0) {
-        if (entry_ >= geometry_.size()) {
-          advance_list();
-          continue;
-        }
-        file = &geometry_[entry_];
-      } else if (list_ < 3) {
-        const auto& list = list_ == 1 ? properties_ : images_;
-        type = list_ == 1 ? wire::PropertyChunk : wire::ImageData;
-        if (entry_ >= list.size()) {
-          advance_list();
-          continue;
-        }
-        if (list[entry_]) file = &*list[entry_];
-      } else {
-        return std::nullopt;
-      }
-      if (file == nullptr || offset_ >= file->size()) {
-        ++entry_;
-        offset_ = 0;
-        continue;
-      }
-      const std::size_t length = std::min(net::kSfsChunkBytes, file->size() - offset_);
-      wire::Buffer chunk;
-      chunk.set_buffer(reinterpret_cast<const char*>(file->data()) + offset_, length);
-      chunk.set_chunk_type(type);
-      chunk.set_chunk_id(entry_);
-      offset_ += length;
-      return chunk;
-    }
-  }
-
- private:
-  void advance_list() {
-    ++list_;
-    entry_ = 0;
-    offset_ = 0;
-  }
-
-  const std::vector<Bytes>& geometry_;
-  const std::vector<std::optional<Bytes>>& properties_;
-  const std::vector<std::optional<Bytes>>& images_;
-  int list_ = 0;
-  std::size_t entry_ = 0;
-  std::size_t offset_ = 0;
-};
-
-// In-memory data cannot fail to be produced.
-struct CannotFail {};
-
-// Streams the header and then every chunk on a started upload call; the
-// server's answer or its status.
-template <class Req, class Resp>
-Result<net::Response<Resp>, net::Status> send_sfs(net::ClientStream<Req, Resp> stream, typename Req::Header header,
-                                                  SfsChunkCutter chunks) {
-  std::optional<typename Req::Header> pending = std::move(header);
-  auto answer = net::send_upload(std::move(stream), [&]() -> Result<std::optional<Req>, CannotFail> {
-    Req message;
-    if (pending) {
-      *message.mutable_header() = std::move(*pending);
-      pending.reset();
-      return std::optional<Req>(std::move(message));
-    }
-    auto chunk = chunks.next();
-    if (!chunk) return std::optional<Req>();
-    *message.mutable_buffer() = std::move(*chunk);
-    return std::optional<Req>(std::move(message));
-  });
-  if (!answer) return unexpected(std::get<net::Status>(std::move(answer).error()));
-  return std::move(*answer);
-}
-
-// Folds the messages of an SFS download into one response, in arrival
-// order. A chunk number is bounded by net::kMaxSfsFilesPerChunkType before
-// any list grows to it.
-class SfsDownloadAccumulator {
- public:
-  Outcome<Ok> add(wire::DownloadFeatureAsSfsResponse&& message) {
-    if (message.has_lock()) out_.lock = std::move(*message.mutable_lock());
-    if (!message.has_buffer()) return Ok{};
-    wire::Buffer& chunk = *message.mutable_buffer();
-    const std::uint64_t number = chunk.has_chunk_id() ? chunk.chunk_id() : 0;
-    if (number >= net::kMaxSfsFilesPerChunkType) {
-      return unexpected(ErrorReport("SFS download: chunk number " + std::to_string(number) +
-                                    " is beyond the limit of " + std::to_string(net::kMaxSfsFilesPerChunkType) +
-                                    " parts"));
-    }
-    const auto index = static_cast<std::size_t>(number);
-    const std::string& bytes = chunk.buffer();
-    switch (chunk.chunk_type()) {
-      case wire::PropertyChunk:
-        append(at(out_.property_values, index), bytes);
-        return Ok{};
-      case wire::ImageData:
-        append(at(images_, index), bytes);
-        return Ok{};
-      default:  // geometry, also for a chunk type this client does not know
-        break;
-    }
-    if (index >= out_.geometry.size()) open_part(message);
-    append(at(out_.geometry, index), bytes);
-    return Ok{};
-  }
-
-  QVO3::DownloadSfsResponse finish() && {
-    const std::size_t kept = out_.subfeature_information.empty() ? 1 : out_.subfeature_information.size();
-    if (out_.geometry.size() > kept) {
-      QVO_WARN(stable::kTarget, "SFS download: dropping geometry parts beyond the sub-feature count",
-               log::field("parts", static_cast<std::uint64_t>(out_.geometry.size())),
-               log::field("kept", static_cast<std::uint64_t>(kept)));
-      out_.geometry.resize(kept);
-    }
-    out_.attached_image_data.clear();
-    out_.attached_image_data.reserve(out_.geometry.size());
-    for (std::size_t i = 0; i < out_.geometry.size(); ++i) {
-      if (i < images_.size() && !images_[i].empty()) {
-        out_.attached_image_data.emplace_back(std::move(images_[i]));
-      } else {
-        out_.attached_image_data.emplace_back(std::nullopt);
-      }
-    }
-    return std::move(out_);
-  }
-
- private:
-  static Bytes& at(std::vector<Bytes>& list, std::size_t index) {
-    if (list.size() <= index) list.resize(index + 1);
-    return list[index];
-  }
-  static void append(Bytes& to, const std::string& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
-
   // The message that opens a part says what the part is: a sub-feature of
   // its kind, or, without a kind, the feature itself with its attribute
   // values.
@@ -462,9 +321,42 @@ class SfsDownloadAccumulator {
     }
   }
 
+  // Keeps as many geometry parts as there are sub-features (one without
+  // any), each with its image.
+  QVO3::DownloadSfsResponse finish(net::SfsDownload files) && {
+    out_.geometry = std::move(files.geometries);
+    out_.property_values = std::move(files.properties);
+    out_.lock = std::move(files.lock);
+    const std::size_t kept = out_.subfeature_information.empty() ? 1 : out_.subfeature_information.size();
+    if (out_.geometry.size() > kept) {
+      QVO_WARN(stable::kTarget, "SFS download: dropping geometry parts beyond the sub-feature count",
+               log::field("parts", static_cast<std::uint64_t>(out_.geometry.size())),
+               log::field("kept", static_cast<std::uint64_t>(kept)));
+      out_.geometry.resize(kept);
+    }
+    auto& images = files.images;
+    out_.attached_image_data.clear();
+    out_.attached_image_data.reserve(out_.geometry.size());
+    for (std::size_t i = 0; i < out_.geometry.size(); ++i) {
+      if (i < images.size() && !images[i].empty()) {
+        out_.attached_image_data.emplace_back(std::move(images[i]));
+      } else {
+        out_.attached_image_data.emplace_back(std::nullopt);
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
   QVO3::DownloadSfsResponse out_;
-  std::vector<Bytes> images_;
 };
+
+// The files of an upload record, which the upload no longer needs.
+template <class Upload>
+net::SfsFiles sfs_files(Upload& request) {
+  return net::SfsFiles{std::move(request.geometry), std::move(request.property_values),
+                       std::move(request.attached_image_data)};
+}
 
 }  // namespace
 
@@ -590,16 +482,16 @@ Outcome<QVO3::DownloadSfsResponse> QvoStableClient::download_feature_as_sfs(QVO3
     wire_request.mutable_version()->mutable_latest_version();
   }
 
-  auto stream = feature_api().download_feature_as_sfs(wire_request);
-  SfsDownloadAccumulator accumulator;
-  for (;;) {
-    auto item = stream.next();
-    if (!item) return unexpected(ErrorReport::from_status(std::move(item).error()));
-    if (!item->has_value()) break;
-    auto added = accumulator.add(std::move(**item));
-    if (!added) return unexpected(std::move(added).error());
+  SfsDownloadRecord record;
+  auto files = net::download_sfs(feature_api().download_feature_as_sfs(wire_request),
+                                 [&](wire::DownloadFeatureAsSfsResponse& message) { record.open_part(message); });
+  if (!files) {
+    if (auto* status = std::get_if<net::Status>(&files.error())) {
+      return unexpected(ErrorReport::from_status(std::move(*status)));
+    }
+    return unexpected(ErrorReport(std::move(std::get<net::SfsDownloadRefused>(files.error()).message)));
   }
-  return std::move(accumulator).finish();
+  return std::move(record).finish(std::move(*files));
 }
 
 Outcome<QVO3::FeatureDescriptionXfer> QvoStableClient::upload_new_feature_from_sfs(QVO3::UploadFeatureFromSfs request) {
@@ -616,8 +508,8 @@ Outcome<QVO3::FeatureDescriptionXfer> QvoStableClient::upload_new_feature_from_s
   for (const std::int64_t id : request.properties) header.add_properties(id);
   header_attributes(header, request.attribute_values, request.subfeature_information);
   header.set_coordinatesystem(request.coordinatesystem);
-  return stable::unary(send_sfs(feature_api().upload_new_feature_from_sfs(), std::move(header),
-                                SfsChunkCutter(request.geometry, request.property_values, request.attached_image_data)),
+  return stable::unary(net::upload_sfs(feature_api().upload_new_feature_from_sfs(), std::move(header),
+                                       sfs_files(request)),
                        [](wire::FeatureDescription&& d) { return from_wire(std::move(d)); });
 }
 
@@ -634,8 +526,8 @@ Outcome<Ok> QvoStableClient::update_feature_from_sfs(QVO3::UpdateFeatureFromSfs 
   header.set_keep_lock(request.keep_lock);
   for (const std::int64_t id : request.properties) header.add_properties(id);
   header_attributes(header, request.attribute_values, request.subfeature_information);
-  return stable::unary(send_sfs(feature_api().update_feature_from_sfs(), std::move(header),
-                                SfsChunkCutter(request.geometry, request.property_values, request.attached_image_data)));
+  return stable::unary(
+      net::upload_sfs(feature_api().update_feature_from_sfs(), std::move(header), sfs_files(request)));
 }
 
 }  // namespace qvo::client

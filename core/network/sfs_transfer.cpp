@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "core/network/upload.h"
 
 namespace qvo::net {
 namespace {
 
-struct SfsList {
-  std::vector<std::optional<std::string>> SfsFiles::*entries;
-  wire::ChunkType chunk_type;
-};
-
 // The order in which the lists travel.
-constexpr std::array<SfsList, 3> kSfsLists = {{
-    {&SfsFiles::geometries, wire::GeometryChunk},
-    {&SfsFiles::properties, wire::PropertyChunk},
-    {&SfsFiles::images, wire::ImageData},
-}};
+constexpr std::array<wire::ChunkType, 3> kSfsListTypes = {wire::GeometryChunk, wire::PropertyChunk, wire::ImageData};
 
 // In-memory data cannot fail to be produced.
 struct CannotFail {};
@@ -38,34 +28,42 @@ Result<Response<Resp>, Status> upload_from_memory(ClientStream<Req, Resp> stream
 
 // The file `number` of `files`, creating it and any missing lower-numbered
 // one empty. `number` is below kMaxSfsFilesPerChunkType.
-template <class File>
-File& file_at(std::vector<File>& files, std::size_t number) {
+SfsBytes& file_at(std::vector<SfsBytes>& files, std::size_t number) {
   if (files.size() <= number) files.resize(number + 1);
   return files[number];
 }
 
+void append(SfsBytes& to, const std::string& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+
 }  // namespace
 
+const SfsBytes* SfsChunks::current_file() const {
+  if (list_ == 0) return &files_->geometries[entry_];
+  const auto& entry = list_ == 1 ? files_->properties[entry_] : files_->images[entry_];
+  return entry ? &*entry : nullptr;
+}
+
 std::optional<wire::Buffer> SfsChunks::next() {
-  while (list_ < static_cast<int>(kSfsLists.size())) {
-    const SfsList& list = kSfsLists[static_cast<std::size_t>(list_)];
-    const auto& entries = (*files_).*list.entries;
-    if (entry_ >= entries.size()) {
+  while (list_ < static_cast<int>(kSfsListTypes.size())) {
+    const std::size_t entries = list_ == 0   ? files_->geometries.size()
+                                : list_ == 1 ? files_->properties.size()
+                                             : files_->images.size();
+    if (entry_ >= entries) {
       ++list_;
       entry_ = 0;
       offset_ = 0;
       continue;
     }
-    const auto& entry = entries[entry_];
-    if (!entry || offset_ >= entry->size()) {
+    const SfsBytes* file = current_file();
+    if (file == nullptr || offset_ >= file->size()) {
       ++entry_;
       offset_ = 0;
       continue;
     }
-    const std::size_t length = std::min(kSfsChunkBytes, entry->size() - offset_);
+    const std::size_t length = std::min(kSfsChunkBytes, file->size() - offset_);
     wire::Buffer chunk;
-    chunk.set_buffer(entry->data() + offset_, length);
-    chunk.set_chunk_type(list.chunk_type);
+    chunk.set_buffer(reinterpret_cast<const char*>(file->data()) + offset_, length);
+    chunk.set_chunk_type(kSfsListTypes[static_cast<std::size_t>(list_)]);
     chunk.set_chunk_id(entry_);
     offset_ += length;
     return chunk;
@@ -85,57 +83,46 @@ Result<Response<wire::Void>, Status> upload_sfs(ClientStream<wire::UpdateFeature
   return upload_from_memory(std::move(stream), std::move(header), files);
 }
 
-Result<Ok, SfsDownloadRefused> SfsAssembler::add(wire::DownloadFeatureAsSfsResponse message) {
-  if (!message.has_buffer()) return Ok{};
-  wire::Buffer& chunk = *message.mutable_buffer();
-  const int chunk_type = chunk.chunk_type();
-  if (!wire::ChunkType_IsValid(chunk_type)) {
-    return unexpected(SfsDownloadRefused{fmt::format("SFS download: unknown chunk type {}", chunk_type)});
-  }
-  const std::uint64_t number = chunk.has_chunk_id() ? chunk.chunk_id() : 0;
-  if (number >= kMaxSfsFilesPerChunkType) {
-    return unexpected(SfsDownloadRefused{
-        fmt::format("SFS download: chunk number {} of chunk type {} is beyond the limit of {} files per chunk type",
-                    number, wire::ChunkType_Name(chunk.chunk_type()), kMaxSfsFilesPerChunkType)});
-  }
-  const auto index = static_cast<std::size_t>(number);
-
-  switch (chunk.chunk_type()) {
-    case wire::GeometryChunk: {
-      SfsGeometryText& text = file_at(files_.geometries, index);
-      if (geometry_opened_.size() <= index) geometry_opened_.resize(index + 1, false);
-      if (!geometry_opened_[index]) {
-        geometry_opened_[index] = true;
-        if (message.has_lock()) text.lock = std::move(*message.mutable_lock());
-        if (message.has_subfeature_kind()) text.subfeature_kind = std::move(*message.mutable_subfeature_kind());
-        for (auto& value : *message.mutable_feature_attribute_values()) {
-          text.feature_attribute_values.push_back(std::move(value));
-        }
-        if (message.has_image_metadata()) text.image_metadata = std::move(*message.mutable_image_metadata());
-      }
-      text.text += chunk.buffer();
-      break;
+Result<SfsPlaced, SfsDownloadRefused> SfsAssembler::add(wire::DownloadFeatureAsSfsResponse& message) {
+  if (message.has_buffer()) {
+    const wire::Buffer& chunk = message.buffer();
+    const std::uint64_t number = chunk.has_chunk_id() ? chunk.chunk_id() : 0;
+    if (number >= kMaxSfsFilesPerChunkType) {
+      return unexpected(SfsDownloadRefused{"SFS download: chunk number " + std::to_string(number) +
+                                           " is beyond the limit of " + std::to_string(kMaxSfsFilesPerChunkType) +
+                                           " parts"});
     }
-    case wire::PropertyChunk:
-      file_at(files_.properties, index) += chunk.buffer();
-      break;
-    case wire::ImageData:
-      file_at(files_.images, index) += chunk.buffer();
-      break;
-    default:
-      break;  // refused above
   }
-  return Ok{};
+  if (message.has_lock()) files_.lock = std::move(*message.mutable_lock());
+  if (!message.has_buffer()) return SfsPlaced::Nothing;
+
+  const wire::Buffer& chunk = message.buffer();
+  const auto index = static_cast<std::size_t>(chunk.has_chunk_id() ? chunk.chunk_id() : 0);
+  switch (chunk.chunk_type()) {
+    case wire::PropertyChunk:
+      append(file_at(files_.properties, index), chunk.buffer());
+      return SfsPlaced::Chunk;
+    case wire::ImageData:
+      append(file_at(files_.images, index), chunk.buffer());
+      return SfsPlaced::Chunk;
+    default:  // geometry, also for a chunk type this client does not know
+      break;
+  }
+  const bool opens = index >= files_.geometries.size();
+  append(file_at(files_.geometries, index), chunk.buffer());
+  return opens ? SfsPlaced::NewGeometryPart : SfsPlaced::Chunk;
 }
 
-Result<SfsDownload, SfsDownloadError> download_sfs(ServerStream<wire::DownloadFeatureAsSfsResponse> stream) {
+Result<SfsDownload, SfsDownloadError> download_sfs(ServerStream<wire::DownloadFeatureAsSfsResponse> stream,
+                                                   const SfsPartOpened& part_opened) {
   SfsAssembler assembler;
   for (;;) {
     auto item = stream.next();
     if (!item) return unexpected(SfsDownloadError(std::move(item).error()));
     if (!item->has_value()) return std::move(assembler).take();
-    auto added = assembler.add(std::move(**item));
-    if (!added) return unexpected(SfsDownloadError(std::move(added).error()));
+    auto placed = assembler.add(**item);
+    if (!placed) return unexpected(SfsDownloadError(std::move(placed).error()));
+    if (*placed == SfsPlaced::NewGeometryPart && part_opened) part_opened(**item);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,6 +25,8 @@
 
 namespace qvo::net {
 
+using SfsBytes = std::vector<std::uint8_t>;
+
 // Largest chunk of one file in an upload.
 inline constexpr std::size_t kSfsChunkBytes = 1'000'000;
 
@@ -34,13 +37,14 @@ inline constexpr std::size_t kSfsChunkBytes = 1'000'000;
 // take about 13 MB at most.
 inline constexpr std::uint64_t kMaxSfsFilesPerChunkType = 65'536;
 
-// The data of an SFS upload. An absent entry and an empty one both send
+// The data of an SFS upload, in the shape the upload records hold it. An
+// empty geometry text, an absent or empty property or image file send
 // nothing, but keep their position, so the chunk numbers after them do not
 // shift.
 struct SfsFiles {
-  std::vector<std::optional<std::string>> geometries;  // GeometryChunk
-  std::vector<std::optional<std::string>> properties;  // PropertyChunk
-  std::vector<std::optional<std::string>> images;      // ImageData
+  std::vector<SfsBytes> geometries;                // GeometryChunk
+  std::vector<std::optional<SfsBytes>> properties;  // PropertyChunk
+  std::vector<std::optional<SfsBytes>> images;      // ImageData
 };
 
 // The chunks of `files` in sending order: every geometry text, then every
@@ -53,6 +57,9 @@ class SfsChunks {
   std::optional<wire::Buffer> next();
 
  private:
+  // The file at entry_ of list_, or nullptr where the entry is absent.
+  const SfsBytes* current_file() const;
+
   const SfsFiles* files_;
   int list_ = 0;
   std::size_t entry_ = 0;
@@ -97,20 +104,13 @@ Result<Response<wire::Void>, Status> upload_sfs(
     ClientStream<wire::UpdateFeatureFromSfsRequest, wire::Void> stream,
     wire::UpdateFeatureFromSfsRequest::Header header, const SfsFiles& files);
 
-// One downloaded geometry text with what the message that opened it said
-// about it.
-struct SfsGeometryText {
-  std::string text;
-  std::optional<std::string> lock;
-  std::optional<std::string> subfeature_kind;
-  std::vector<wire::FeatureAttributeValue> feature_attribute_values;
-  std::optional<wire::AttachedImageMetadata> image_metadata;
-};
-
+// The files of a download, numbered as the chunks numbered them, and the
+// last lock any message carried.
 struct SfsDownload {
-  std::vector<SfsGeometryText> geometries;
-  std::vector<std::string> properties;
-  std::vector<std::string> images;
+  std::vector<SfsBytes> geometries;
+  std::vector<SfsBytes> properties;
+  std::vector<SfsBytes> images;
+  std::optional<std::string> lock;
 };
 
 // A download this client gave up on because a chunk broke the rules of
@@ -121,33 +121,43 @@ struct SfsDownloadRefused {
 
 using SfsDownloadError = std::variant<Status, SfsDownloadRefused>;
 
-// Puts the chunks of a download together, in arrival order. Each chunk is
-// appended to the file of its chunk type and number; the first chunk of a
-// number creates that file and any lower-numbered one still missing
-// (empty), so files may interleave while the chunks of one file arrive in
-// order. An absent chunk number counts as 0; a message without `buffer`
-// carries no chunk and is passed over.
+// What placing one message did.
+enum class SfsPlaced : std::uint8_t {
+  Nothing,         // no chunk in the message
+  Chunk,           // appended to a file
+  NewGeometryPart  // appended to a geometry text this message opened
+};
+
+// Puts the chunks of a download together, in arrival order. A message's
+// lock replaces the one before it, chunk or not. Each chunk is appended to
+// the file of its chunk type and number; the first chunk of a number past
+// the end of its list creates that file and any lower-numbered one still
+// missing (empty), so files may interleave while the chunks of one file
+// arrive in order. An absent chunk number counts as 0; a message without
+// `buffer` carries no chunk. A chunk type this client does not know is
+// read as geometry.
 class SfsAssembler {
  public:
-  // The refusal when the chunk cannot be placed: a chunk number of
-  // kMaxSfsFilesPerChunkType or more, or a chunk type this client does
-  // not know. Nothing of a refused message is kept.
-  Result<Ok, SfsDownloadRefused> add(wire::DownloadFeatureAsSfsResponse message);
+  // The refusal when the chunk number is kMaxSfsFilesPerChunkType or more;
+  // nothing of a refused message is kept. A geometry part is opened by the
+  // chunk that extends the geometry list: the message then still holds its
+  // details (sub-feature kind, attribute values, image metadata) for the
+  // caller.
+  Result<SfsPlaced, SfsDownloadRefused> add(wire::DownloadFeatureAsSfsResponse& message);
 
   const SfsDownload& files() const { return files_; }
   SfsDownload take() && { return std::move(files_); }
 
  private:
   SfsDownload files_;
-  // Whether a chunk of each geometry number has arrived: a text created
-  // empty below a higher number still takes its details from the first
-  // message that carries its own number.
-  std::vector<bool> geometry_opened_;
 };
 
-// Reads a DownloadFeatureAsSfs answer to its end and assembles it. A
-// status that ends the stream is the outcome, whatever came before it; on
-// a refusal the rest of the answer is abandoned.
-Result<SfsDownload, SfsDownloadError> download_sfs(ServerStream<wire::DownloadFeatureAsSfsResponse> stream);
+// Reads a DownloadFeatureAsSfs answer to its end and assembles it, handing
+// each message that opens a geometry part to `part_opened` as it arrives.
+// A status that ends the stream is the outcome, whatever came before it;
+// on a refusal the rest of the answer is abandoned.
+using SfsPartOpened = std::function<void(wire::DownloadFeatureAsSfsResponse&)>;
+Result<SfsDownload, SfsDownloadError> download_sfs(ServerStream<wire::DownloadFeatureAsSfsResponse> stream,
+                                                   const SfsPartOpened& part_opened = {});
 
 }  // namespace qvo::net

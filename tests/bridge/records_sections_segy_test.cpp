@@ -88,7 +88,7 @@ Segs numbered(T& rec, std::string& widths, bool zero) {
       widths += "[" + std::to_string(f.size()) + "] ";
     }
   };
-  std::apply([&](auto... m) { (one(rec.*m), ...); }, T::fields);
+  bridgecodec::for_each_field<T>([&](auto m) { one(rec.*m); });
   return segs;
 }
 

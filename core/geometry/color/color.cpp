@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/xcodec.h"
 #include "core/base/number_text.h"
 #include "core/geometry/errors/error.h"
 
@@ -117,8 +118,8 @@ Result<T, std::string> read_record(const nlohmann::json& v, std::string_view exp
     channels[i] = *channel;
   }
   T out{};
-  [&]<std::size_t... I>(std::index_sequence<I...>) { ((out.*std::get<I>(T::fields) = channels[I]), ...); }
-  (std::make_index_sequence<N>{});
+  std::size_t next = 0;
+  bridgecodec::for_each_field<T>([&](auto member) { out.*member = channels[next++]; });
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -40,11 +42,13 @@ class SfsTransferTest : public ::testing::Test {
 };
 
 // Bytes that differ from chunk to chunk, so a chunk in the wrong place shows.
-std::string pattern(std::size_t size, char salt) {
-  std::string data(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i % 251) + static_cast<std::size_t>(salt));
+SfsBytes pattern(std::size_t size, char salt) {
+  SfsBytes data(size);
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i % 251) + static_cast<std::size_t>(salt));
   return data;
 }
+
+SfsBytes bytes(std::string_view text) { return SfsBytes(text.begin(), text.end()); }
 
 // One line per recorded frame: "header", or "<chunk type> <number> <size>".
 // Checks on the way that the chunks of each file put back together give
@@ -52,7 +56,7 @@ std::string pattern(std::size_t size, char salt) {
 template <class Req>
 std::vector<std::string> frames(const StandinServer::RecordedRequest& request, const SfsFiles& sent) {
   std::vector<std::string> lines;
-  std::vector<std::vector<std::string>> received(3);
+  std::vector<std::vector<SfsBytes>> received(3);
   for (const auto& bytes : request.messages) {
     const auto message = StandinServer::parse<Req>(bytes);
     if (message.has_header()) {
@@ -65,13 +69,16 @@ std::vector<std::string> frames(const StandinServer::RecordedRequest& request, c
                                 chunk.buffer().size()));
     auto& files = received.at(static_cast<std::size_t>(chunk.chunk_type()));
     if (files.size() <= chunk.chunk_id()) files.resize(chunk.chunk_id() + 1);
-    files[chunk.chunk_id()] += chunk.buffer();
+    files[chunk.chunk_id()].insert(files[chunk.chunk_id()].end(), chunk.buffer().begin(), chunk.buffer().end());
   }
-  const std::vector<const std::vector<std::optional<std::string>>*> lists = {&sent.geometries, &sent.properties,
-                                                                            &sent.images};
-  for (std::size_t type = 0; type < 3; ++type) {
+  for (std::size_t i = 0; i < received[0].size(); ++i) {
+    EXPECT_EQ(received[0][i], sent.geometries.at(i)) << "geometry text " << i;
+  }
+  const std::vector<const std::vector<std::optional<SfsBytes>>*> lists = {&sent.properties, &sent.images};
+  for (std::size_t type = 1; type < 3; ++type) {
     for (std::size_t i = 0; i < received[type].size(); ++i) {
-      EXPECT_EQ(received[type][i], lists[type]->at(i).value_or("")) << "file " << i << " of chunk type " << type;
+      EXPECT_EQ(received[type][i], lists[type - 1]->at(i).value_or(SfsBytes{}))
+          << "file " << i << " of chunk type " << type;
     }
   }
   return lines;
@@ -92,8 +99,8 @@ TEST_F(SfsTransferTest, UploadCutsFilesIntoChunksNumberedByPosition) {
   EXPECT_EQ(answer->message.id(), 77);
 
   // Empty and absent entries keep their numbers; a chunk is at most 1,000,000 bytes.
-  SfsFiles gaps{{"a", "", "c", pattern(1'000'000, 'x'), std::nullopt, pattern(1'000'001, 'y')},
-                {std::nullopt, "p"},
+  SfsFiles gaps{{bytes("a"), {}, bytes("c"), pattern(1'000'000, 'x'), {}, pattern(1'000'001, 'y')},
+                {std::nullopt, bytes("p")},
                 {}};
   auto updated = upload_sfs(QvoStableFeatureApiClient(*layer_).update_feature_from_sfs(),
                             wire::UpdateFeatureFromSfsRequest::Header{}, gaps);
@@ -118,7 +125,7 @@ TEST_F(SfsTransferTest, UploadCutsFilesIntoChunksNumberedByPosition) {
 
 TEST_F(SfsTransferTest, FailingProducerCancelsTheUpload) {
   server_->script(kUploadNew, Reply::message(StandinServer::bytes(wire::FeatureDescription{})));
-  const SfsFiles files{{pattern(2'500'000, 'g')}, {"p"}, {}};
+  const SfsFiles files{{pattern(2'500'000, 'g')}, {bytes("p")}, {}};
   SfsUploadMessages<wire::UploadNewFeatureFromSfsRequest> messages({}, files);
   std::vector<std::string> produced;
   auto answer = send_upload(QvoStableFeatureApiClient(*layer_).upload_new_feature_from_sfs(),
@@ -157,42 +164,40 @@ wire::DownloadFeatureAsSfsResponse with_lock(wire::DownloadFeatureAsSfsResponse 
 }
 
 TEST_F(SfsTransferTest, DownloadAssemblesInterleavedChunks) {
-  auto opens_second = with_lock(chunk(wire::GeometryChunk, 1, "b1"), "L1");
+  auto opens_second = chunk(wire::GeometryChunk, 1, "b1");
   opens_second.set_subfeature_kind("well");
   opens_second.add_feature_attribute_values()->mutable_description()->set_id(5);
   opens_second.mutable_image_metadata()->set_original_filename("core.png");
+  auto extends_second = chunk(wire::GeometryChunk, 1, "b2");
+  extends_second.set_subfeature_kind("a later kind opens nothing");
   wire::DownloadFeatureAsSfsResponse without_chunk;
-  without_chunk.set_lock("no chunk, no file");
+  without_chunk.set_lock("L2");
 
   Reply reply;
   for (const auto& m : {opens_second, chunk(wire::PropertyChunk, 0, "p"),
-                        with_lock(chunk(wire::GeometryChunk, 0, "a1"), "L0"),
-                        with_lock(chunk(wire::GeometryChunk, 1, "b2"), "only the opening message counts"),
+                        with_lock(chunk(wire::GeometryChunk, 0, "a1"), "L0"), with_lock(extends_second, "L1"),
                         chunk(wire::ImageData, 2, "i"), chunk(wire::GeometryChunk, std::nullopt, "a2"),
-                        without_chunk}) {
+                        chunk(static_cast<wire::ChunkType>(7), 2, "c1"), without_chunk}) {
     reply.messages.push_back(StandinServer::bytes(m));
   }
   server_->script(kDownload, reply);
 
+  // The messages that open a part, in arrival order: part 1 opens (and
+  // creates part 0 empty); part 0 opened that way opens nothing later; a
+  // chunk of a type this client does not know opens part 2 as geometry.
+  std::vector<std::string> opened;
   QvoStableFeatureApiClient client(*layer_);
-  auto download = download_sfs(client.download_feature_as_sfs(wire::DownloadFeatureAsSfsRequest{}));
+  auto download = download_sfs(client.download_feature_as_sfs(wire::DownloadFeatureAsSfsRequest{}),
+                               [&](wire::DownloadFeatureAsSfsResponse& message) {
+                                 opened.push_back(message.buffer().buffer() + " " + message.subfeature_kind());
+                               });
   ASSERT_TRUE(download);
-  ASSERT_EQ(download->geometries.size(), 2u);
-  const auto& first = download->geometries[0];
-  EXPECT_EQ(first.text, "a1a2");
-  EXPECT_EQ(first.lock, "L0");
-  EXPECT_FALSE(first.subfeature_kind.has_value());
-  EXPECT_FALSE(first.image_metadata.has_value());
-  const auto& second = download->geometries[1];
-  EXPECT_EQ(second.text, "b1b2");
-  EXPECT_EQ(second.lock, "L1");
-  EXPECT_EQ(second.subfeature_kind, "well");
-  ASSERT_EQ(second.feature_attribute_values.size(), 1u);
-  EXPECT_EQ(second.feature_attribute_values[0].description().id(), 5);
-  ASSERT_TRUE(second.image_metadata.has_value());
-  EXPECT_EQ(second.image_metadata->original_filename(), "core.png");
-  EXPECT_EQ(download->properties, (std::vector<std::string>{"p"}));
-  EXPECT_EQ(download->images, (std::vector<std::string>{"", "", "i"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"b1 well", "c1 "}));
+  EXPECT_EQ(download->geometries, (std::vector<SfsBytes>{bytes("a1a2"), bytes("b1b2"), bytes("c1")}));
+  EXPECT_EQ(download->properties, (std::vector<SfsBytes>{bytes("p")}));
+  EXPECT_EQ(download->images, (std::vector<SfsBytes>{{}, {}, bytes("i")}));
+  // The last lock sent, with or without a chunk.
+  EXPECT_EQ(download->lock, "L2");
 
   // A status after chunks is the outcome; nothing assembled is handed out.
   reply.status = make_status(StatusCode::PermissionDenied, "feature is locked");
@@ -206,7 +211,8 @@ TEST_F(SfsTransferTest, DownloadAssemblesInterleavedChunks) {
 TEST_F(SfsTransferTest, ChunkNumbersBeyondTheLimitAreRefused) {
   constexpr auto kMaxNumber = std::numeric_limits<std::uint64_t>::max();
   SfsAssembler assembler;
-  ASSERT_TRUE(assembler.add(chunk(wire::ImageData, kMaxSfsFilesPerChunkType - 1, "i")));
+  auto last_image = chunk(wire::ImageData, kMaxSfsFilesPerChunkType - 1, "i");
+  ASSERT_TRUE(assembler.add(last_image));
   EXPECT_EQ(assembler.files().images.size(), kMaxSfsFilesPerChunkType);
 
   struct Row {
@@ -215,19 +221,21 @@ TEST_F(SfsTransferTest, ChunkNumbersBeyondTheLimitAreRefused) {
   };
   const std::vector<Row> rows = {
       {chunk(wire::ImageData, kMaxSfsFilesPerChunkType, "i"),
-       "SFS download: chunk number 65536 of chunk type ImageData is beyond the limit of 65536 files per chunk type"},
-      {chunk(wire::GeometryChunk, kMaxNumber, "g"),
-       "SFS download: chunk number 18446744073709551615 of chunk type GeometryChunk is beyond the limit of 65536 "
-       "files per chunk type"},
-      {chunk(static_cast<wire::ChunkType>(7), 0, "?"), "SFS download: unknown chunk type 7"},
+       "SFS download: chunk number 65536 is beyond the limit of 65536 parts"},
+      {with_lock(chunk(wire::GeometryChunk, kMaxNumber, "g"), "not kept"),
+       "SFS download: chunk number 18446744073709551615 is beyond the limit of 65536 parts"},
+      {chunk(static_cast<wire::ChunkType>(7), kMaxSfsFilesPerChunkType, "?"),
+       "SFS download: chunk number 65536 is beyond the limit of 65536 parts"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.refusal);
-    auto refused = assembler.add(row.message);
+    auto message = row.message;
+    auto refused = assembler.add(message);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, row.refusal);
   }
   EXPECT_TRUE(assembler.files().geometries.empty());
+  EXPECT_FALSE(assembler.files().lock.has_value());
 
   // Through a call: the refusal ends the download.
   Reply reply;

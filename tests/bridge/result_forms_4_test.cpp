@@ -1,0 +1,15 @@
+// Slice 4 of the result records: Ok and Err forms on both sides, index 2
+// refused (result_records.h).
+#include <gtest/gtest.h>
+
+#include "tests/bridge/result_records.h"
+
+namespace {
+
+using namespace bridge_test::results;
+
+TEST(BridgeResultRecords, EveryResultDecodesOkAndErrAndRefusesIndexTwo4) {
+  check_results<kSliceEnds[2], kSliceEnds[3]>();
+}
+
+}  // namespace
