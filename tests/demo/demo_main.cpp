@@ -16,25 +16,11 @@
 #include "tests/standin/stable_colors_srs_service.h"
 #include "tests/standin/stable_feature_classes_service.h"
 #include "tests/standin/standin_server.h"
+#include "tests/standin/version_answers.h"
 
 namespace {
 
 using qvo::test::StandinServer;
-using Reply = StandinServer::Reply;
-
-void script_server(StandinServer& server) {
-  qvo::wire::GetVersionResponse version;
-  version.set_semver("3.17.4");
-  Reply hello = Reply::message(StandinServer::bytes(version));
-  hello.initial_metadata = {{"session_id", "demo-session"}};
-  server.script("/QvoNetworkApi/get_version", hello);
-
-  qvo::wire::GetBuildInfoResponse build;
-  build.set_version("3.17.4");
-  build.set_commit_hash("5e1f0c2");
-  server.script("/QvoNetworkApi/get_build_info", Reply::message(StandinServer::bytes(build)));
-
-}
 
 // The spatial references the stand-in server knows.
 void add_spatial_references(qvo::test::StableColorsSrsService& srs_service,
@@ -74,7 +60,8 @@ int main() {
   qvo::test::StableColorsSrsService srs_service;
   qvo::test::StableFeatureClassesService classes;
   auto server = StandinServer::start();
-  script_server(*server);
+  qvo::test::script_version_answers(*server,
+                                     {.version = "3.17.4", .commit_hash = "5e1f0c2", .session_id = "demo-session"});
   add_spatial_references(srs_service, classes);
   srs_service.install(*server);
   classes.install(*server);

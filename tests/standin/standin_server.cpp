@@ -89,10 +89,17 @@ struct StandinServer::State {
 };
 
 // One call: read everything, record, answer, finish.
+//
+// gRPC runs the reactions one after another, but on different threads of
+// its own, and hands the call over through synchronisation built without
+// ThreadSanitizer. Each reaction holds the reactor's own lock, so that the
+// order gRPC gives them is visible to ThreadSanitizer too (recursive, in
+// case gRPC runs a reaction inline from a Start... call).
 class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
  public:
   Reactor(std::shared_ptr<State> state, grpc::GenericCallbackServerContext* context)
       : state_(std::move(state)), context_(context) {
+    std::lock_guard lock(mutex_);
     request_.path = context_->method();
     for (const auto& [name, value] : context_->client_metadata()) {
       request_.headers.emplace_back(to_string(name), to_string(value));
@@ -107,6 +114,7 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void OnReadDone(bool ok) override {
+    std::lock_guard lock(mutex_);
     if (ok) {
       request_.messages.push_back(keep_bytes_ ? to_string(in_) : std::string());
       if (route_ && route_->answer_after_messages && request_.messages.size() >= *route_->answer_after_messages) {
@@ -127,6 +135,7 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void OnWriteDone(bool ok) override {
+    std::lock_guard lock(mutex_);
     if (ok && ++written_ < out_buffers_.size() * repeat_) {
       write_next();
     } else {
@@ -135,8 +144,11 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   }
 
   void OnDone() override {
-    if (!recorded_) record();
-    state_->call_done(id_, context_->IsCancelled());
+    {
+      std::lock_guard lock(mutex_);
+      if (!recorded_) record();
+      state_->call_done(id_, context_->IsCancelled());
+    }
     delete this;
   }
 
@@ -196,6 +208,7 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
   std::vector<grpc::ByteBuffer> out_buffers_;  // reply_.messages, encoded once
   std::size_t repeat_ = 1;
   std::size_t written_ = 0;
+  std::recursive_mutex mutex_;
 };
 
 class StandinServer::Service final : public grpc::CallbackGenericService {

@@ -12,28 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "core/network/wire/services.pb.h"
 #include "tests/standin/standin_server.h"
+#include "tests/standin/version_answers.h"
 
 extern char** environ;
 
 namespace {
 
 using qvo::test::StandinServer;
-using Reply = StandinServer::Reply;
-
-void script(StandinServer& server) {
-  qvo::wire::GetVersionResponse version;
-  version.set_semver("3.17.2");
-  Reply hello = Reply::message(StandinServer::bytes(version));
-  hello.initial_metadata = {{"session_id", "c-session"}};
-  server.script("/QvoNetworkApi/get_version", hello);
-
-  qvo::wire::GetBuildInfoResponse build;
-  build.set_version("3.17.2");
-  build.set_commit_hash("0123abc");
-  server.script("/QvoNetworkApi/get_build_info", Reply::message(StandinServer::bytes(build)));
-}
+using qvo::test::script_version_answers;
 
 // A port that was just free: a server started and stopped on it.
 int dead_port() {
@@ -50,7 +37,7 @@ int main(int argc, char** argv) {
   }
   const int unused = dead_port();
   auto server = StandinServer::start();
-  script(*server);
+  script_version_answers(*server, {.version = "3.17.2", .commit_hash = "0123abc", .session_id = "c-session"});
 
   std::vector<std::string> args = {argv[1], "127.0.0.1", std::to_string(server->port()),
                                    qvo::test::Pki::shared().ca_file.string(), std::to_string(unused)};

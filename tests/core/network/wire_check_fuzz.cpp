@@ -1,11 +1,5 @@
-// libFuzzer target for the wire checker. Not part of the default build (GCC
-// 12 has no -fsanitize=fuzzer); with Clang, after a normal configure that
-// generated the wire records into BUILD:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -I. -IBUILD tests/core/network/wire_check_fuzz.cpp core/network/wire_check.cpp \
-//     BUILD/core/network/wire/{common,srs,area_limiter}.pb.cc -lprotobuf -o wire_check_fuzz
-//   ./wire_check_fuzz -max_total_time=60
+// libFuzzer target of the wire checker (qvo_wire_check_fuzz, built with Clang
+// by scripts/fuzz-short).
 //
 // The first input byte picks the record type; the rest is the message. Besides
 // crashes it checks that every failure carries the protocol's prefix and that
