@@ -71,9 +71,9 @@ double coord(const Point& p, Dim d) { return d == Dim::X ? p.x : (d == Dim::Y ? 
 void collect(const KdTree& tree, Indices& out) {
   if (const auto* l = tree.as_leaf()) {
     out.insert(out.end(), l->begin(), l->end());
-  } else {
-    collect(*tree.as_node()->left, out);
-    collect(*tree.as_node()->right, out);
+  } else if (const auto* node = tree.as_node()) {
+    collect(*node->left, out);
+    collect(*node->right, out);
   }
 }
 
