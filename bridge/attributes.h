@@ -83,10 +83,10 @@ struct ConstrainedAttributeDescriptionXfer {
   AttributeDataTypeXfer dtype;
   AdditionalConstrainedInfoXfer info;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&ConstrainedAttributeDescriptionXfer::id, &ConstrainedAttributeDescriptionXfer::column_name,
-                 &ConstrainedAttributeDescriptionXfer::is_nullable, &ConstrainedAttributeDescriptionXfer::dtype,
-                 &ConstrainedAttributeDescriptionXfer::info>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &ConstrainedAttributeDescriptionXfer::id, &ConstrainedAttributeDescriptionXfer::column_name,
+      &ConstrainedAttributeDescriptionXfer::is_nullable, &ConstrainedAttributeDescriptionXfer::dtype,
+      &ConstrainedAttributeDescriptionXfer::info>{};
   bool operator==(const ConstrainedAttributeDescriptionXfer&) const = default;
 };
 
@@ -98,7 +98,8 @@ struct ConstrainedAttributeDataXfer {
   std::vector<ConstrainedAttributeDescriptionXfer> columns;
   TableDescriptionXfer table;
 
-  static constexpr auto fields = bridgecodec::field_list<&ConstrainedAttributeDataXfer::columns, &ConstrainedAttributeDataXfer::table>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ConstrainedAttributeDataXfer::columns, &ConstrainedAttributeDataXfer::table>{};
   bool operator==(const ConstrainedAttributeDataXfer&) const = default;
 };
 
@@ -111,7 +112,8 @@ struct FeatureAttributeDescriptionXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&FeatureAttributeDescriptionXfer::id, &FeatureAttributeDescriptionXfer::name,
-                 &FeatureAttributeDescriptionXfer::dtype, &FeatureAttributeDescriptionXfer::constrained_data>{};
+                              &FeatureAttributeDescriptionXfer::dtype,
+                              &FeatureAttributeDescriptionXfer::constrained_data>{};
   bool operator==(const FeatureAttributeDescriptionXfer&) const = default;
 };
 
@@ -126,8 +128,8 @@ struct FeaturePropertyDescriptionXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&FeaturePropertyDescriptionXfer::id, &FeaturePropertyDescriptionXfer::name,
-                 &FeaturePropertyDescriptionXfer::dtype, &FeaturePropertyDescriptionXfer::dimension,
-                 &FeaturePropertyDescriptionXfer::kind>{};
+                              &FeaturePropertyDescriptionXfer::dtype, &FeaturePropertyDescriptionXfer::dimension,
+                              &FeaturePropertyDescriptionXfer::kind>{};
   bool operator==(const FeaturePropertyDescriptionXfer&) const = default;
 };
 
@@ -135,8 +137,8 @@ struct SubFeatureAttributeXfer {
   std::string sub_feature_kind;
   std::vector<FeatureAttributeDescriptionXfer> feature_attribute_descriptions;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&SubFeatureAttributeXfer::sub_feature_kind, &SubFeatureAttributeXfer::feature_attribute_descriptions>{};
+  static constexpr auto fields = bridgecodec::field_list<&SubFeatureAttributeXfer::sub_feature_kind,
+                                                         &SubFeatureAttributeXfer::feature_attribute_descriptions>{};
   bool operator==(const SubFeatureAttributeXfer&) const = default;
 };
 
@@ -144,8 +146,8 @@ struct SubFeaturePropertyXfer {
   std::string sub_feature_kind;
   std::vector<FeaturePropertyDescriptionXfer> feature_property_descriptions;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&SubFeaturePropertyXfer::sub_feature_kind, &SubFeaturePropertyXfer::feature_property_descriptions>{};
+  static constexpr auto fields = bridgecodec::field_list<&SubFeaturePropertyXfer::sub_feature_kind,
+                                                         &SubFeaturePropertyXfer::feature_property_descriptions>{};
   bool operator==(const SubFeaturePropertyXfer&) const = default;
 };
 
@@ -159,7 +161,8 @@ struct FeatureAttributeAliasXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&FeatureAttributeAliasXfer::feature_attribute_id, &FeatureAttributeAliasXfer::alias,
-                 &FeatureAttributeAliasXfer::web_access_level, &FeatureAttributeAliasXfer::is_constraint>{};
+                              &FeatureAttributeAliasXfer::web_access_level,
+                              &FeatureAttributeAliasXfer::is_constraint>{};
   bool operator==(const FeatureAttributeAliasXfer&) const = default;
 };
 
@@ -169,7 +172,8 @@ struct PropertyAliasXfer {
   WebAccessLevelXfer web_access_level;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&PropertyAliasXfer::feature_property_id, &PropertyAliasXfer::alias, &PropertyAliasXfer::web_access_level>{};
+      bridgecodec::field_list<&PropertyAliasXfer::feature_property_id, &PropertyAliasXfer::alias,
+                              &PropertyAliasXfer::web_access_level>{};
   bool operator==(const PropertyAliasXfer&) const = default;
 };
 
@@ -177,8 +181,8 @@ struct SubfeatureAttributeAliasesXfer {
   std::string subfeature_kind;
   std::vector<FeatureAttributeAliasXfer> aliases;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&SubfeatureAttributeAliasesXfer::subfeature_kind, &SubfeatureAttributeAliasesXfer::aliases>{};
+  static constexpr auto fields = bridgecodec::field_list<&SubfeatureAttributeAliasesXfer::subfeature_kind,
+                                                         &SubfeatureAttributeAliasesXfer::aliases>{};
   bool operator==(const SubfeatureAttributeAliasesXfer&) const = default;
 };
 
@@ -188,7 +192,8 @@ struct AttributeAliasMapXfer {
   std::vector<FeatureAttributeAliasXfer> aliases;
   std::vector<SubfeatureAttributeAliasesXfer> subfeature_aliases;
 
-  static constexpr auto fields = bridgecodec::field_list<&AttributeAliasMapXfer::aliases, &AttributeAliasMapXfer::subfeature_aliases>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&AttributeAliasMapXfer::aliases, &AttributeAliasMapXfer::subfeature_aliases>{};
   bool operator==(const AttributeAliasMapXfer&) const = default;
 };
 
@@ -200,7 +205,8 @@ struct FeatureAttributeXfer {
   std::vector<ObjectAttributeValue> constraint_values;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&FeatureAttributeXfer::description, &FeatureAttributeXfer::value, &FeatureAttributeXfer::constraint_values>{};
+      bridgecodec::field_list<&FeatureAttributeXfer::description, &FeatureAttributeXfer::value,
+                              &FeatureAttributeXfer::constraint_values>{};
   bool operator==(const FeatureAttributeXfer&) const = default;
 };
 
@@ -222,7 +228,7 @@ struct AttributesWithFeatureDataXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&AttributesWithFeatureDataXfer::feature_id, &AttributesWithFeatureDataXfer::feature_name,
-                 &AttributesWithFeatureDataXfer::feature_attribute_values>{};
+                              &AttributesWithFeatureDataXfer::feature_attribute_values>{};
   bool operator==(const AttributesWithFeatureDataXfer&) const = default;
 };
 
@@ -236,14 +242,11 @@ struct VersionedFeatureAttributeValueXfer {
   ObjectAttributeValue value;
   std::int64_t version = 0;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&VersionedFeatureAttributeValueXfer::id,
-                 &VersionedFeatureAttributeValueXfer::geometry_id,
-                 &VersionedFeatureAttributeValueXfer::feature_attribute_id,
-                 &VersionedFeatureAttributeValueXfer::editing_user_id,
-                 &VersionedFeatureAttributeValueXfer::edit_time,
-                 &VersionedFeatureAttributeValueXfer::value,
-                 &VersionedFeatureAttributeValueXfer::version>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &VersionedFeatureAttributeValueXfer::id, &VersionedFeatureAttributeValueXfer::geometry_id,
+      &VersionedFeatureAttributeValueXfer::feature_attribute_id, &VersionedFeatureAttributeValueXfer::editing_user_id,
+      &VersionedFeatureAttributeValueXfer::edit_time, &VersionedFeatureAttributeValueXfer::value,
+      &VersionedFeatureAttributeValueXfer::version>{};
   bool operator==(const VersionedFeatureAttributeValueXfer&) const = default;
 };
 
@@ -254,7 +257,8 @@ struct AttributeMapXfer {
   std::int64_t id = 0;
   std::optional<std::string> subfeature_kind;
 
-  static constexpr auto fields = bridgecodec::field_list<&AttributeMapXfer::name, &AttributeMapXfer::id, &AttributeMapXfer::subfeature_kind>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&AttributeMapXfer::name, &AttributeMapXfer::id, &AttributeMapXfer::subfeature_kind>{};
   bool operator==(const AttributeMapXfer&) const = default;
 };
 
@@ -263,7 +267,8 @@ struct NewConstraintColumnXfer {
   std::string name;
   AdditionalConstrainedInfoXfer info;
 
-  static constexpr auto fields = bridgecodec::field_list<&NewConstraintColumnXfer::name, &NewConstraintColumnXfer::info>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NewConstraintColumnXfer::name, &NewConstraintColumnXfer::info>{};
   bool operator==(const NewConstraintColumnXfer&) const = default;
 };
 
@@ -296,7 +301,8 @@ struct ConstrainedValueXfer {
   std::int64_t field_id = 0;
   ObjectAttributeValue value;
 
-  static constexpr auto fields = bridgecodec::field_list<&ConstrainedValueXfer::field_id, &ConstrainedValueXfer::value>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ConstrainedValueXfer::field_id, &ConstrainedValueXfer::value>{};
   bool operator==(const ConstrainedValueXfer&) const = default;
 };
 
@@ -305,7 +311,8 @@ struct ConstrainedKeyValueListXfer {
   ConstrainedKey key;
   std::vector<ConstrainedValueXfer> values;
 
-  static constexpr auto fields = bridgecodec::field_list<&ConstrainedKeyValueListXfer::key, &ConstrainedKeyValueListXfer::values>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ConstrainedKeyValueListXfer::key, &ConstrainedKeyValueListXfer::values>{};
   bool operator==(const ConstrainedKeyValueListXfer&) const = default;
 };
 
@@ -325,38 +332,38 @@ using Result_Vec_ConstrainedKeyValueListXfer_SerializableError = Result<std::vec
 
 // The records and enumerations of this header whose codec attributes_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_ATTRIBUTES_CODEC_TYPES(X) \
-  X(QVO3::ObjectAttributeValue) \
-  X(QVO3::ObjectAttributeKey) \
-  X(QVO3::AttributePairXfer) \
-  X(QVO3::ConstrainedAttributeDescriptionXfer) \
-  X(QVO3::ConstrainedAttributeDataXfer) \
-  X(QVO3::FeatureAttributeDescriptionXfer) \
-  X(QVO3::FeaturePropertyDescriptionXfer) \
-  X(QVO3::SubFeatureAttributeXfer) \
-  X(QVO3::SubFeaturePropertyXfer) \
-  X(QVO3::FeatureAttributeAliasXfer) \
-  X(QVO3::PropertyAliasXfer) \
-  X(QVO3::SubfeatureAttributeAliasesXfer) \
-  X(QVO3::AttributeAliasMapXfer) \
-  X(QVO3::FeatureAttributeXfer) \
-  X(QVO3::FeatureAttributesXfer) \
-  X(QVO3::AttributesWithFeatureDataXfer) \
-  X(QVO3::VersionedFeatureAttributeValueXfer) \
-  X(QVO3::AttributeMapXfer) \
-  X(QVO3::NewConstraintColumnXfer) \
-  X(QVO3::NewConstraintAttributeDataXfer) \
-  X(QVO3::ConstrainedKey) \
-  X(QVO3::ConstrainedValueXfer) \
-  X(QVO3::ConstrainedKeyValueListXfer) \
-  X(QVO3::Result_FeatureAttributeDescriptionXfer_SerializableError) \
-  X(QVO3::Result_FeaturePropertyDescriptionXfer_SerializableError) \
-  X(QVO3::Result_FeatureAttributeAliasXfer_SerializableError) \
-  X(QVO3::Result_PropertyAliasXfer_SerializableError) \
-  X(QVO3::Result_Vec_PropertyAliasXfer_SerializableError) \
-  X(QVO3::Result_AttributeAliasMapXfer_SerializableError) \
-  X(QVO3::Result_FeatureAttributesXfer_SerializableError) \
-  X(QVO3::Result_Vec_AttributesWithFeatureDataXfer_SerializableError) \
+#define QVO3_ATTRIBUTES_CODEC_TYPES(X)                                     \
+  X(QVO3::ObjectAttributeValue)                                            \
+  X(QVO3::ObjectAttributeKey)                                              \
+  X(QVO3::AttributePairXfer)                                               \
+  X(QVO3::ConstrainedAttributeDescriptionXfer)                             \
+  X(QVO3::ConstrainedAttributeDataXfer)                                    \
+  X(QVO3::FeatureAttributeDescriptionXfer)                                 \
+  X(QVO3::FeaturePropertyDescriptionXfer)                                  \
+  X(QVO3::SubFeatureAttributeXfer)                                         \
+  X(QVO3::SubFeaturePropertyXfer)                                          \
+  X(QVO3::FeatureAttributeAliasXfer)                                       \
+  X(QVO3::PropertyAliasXfer)                                               \
+  X(QVO3::SubfeatureAttributeAliasesXfer)                                  \
+  X(QVO3::AttributeAliasMapXfer)                                           \
+  X(QVO3::FeatureAttributeXfer)                                            \
+  X(QVO3::FeatureAttributesXfer)                                           \
+  X(QVO3::AttributesWithFeatureDataXfer)                                   \
+  X(QVO3::VersionedFeatureAttributeValueXfer)                              \
+  X(QVO3::AttributeMapXfer)                                                \
+  X(QVO3::NewConstraintColumnXfer)                                         \
+  X(QVO3::NewConstraintAttributeDataXfer)                                  \
+  X(QVO3::ConstrainedKey)                                                  \
+  X(QVO3::ConstrainedValueXfer)                                            \
+  X(QVO3::ConstrainedKeyValueListXfer)                                     \
+  X(QVO3::Result_FeatureAttributeDescriptionXfer_SerializableError)        \
+  X(QVO3::Result_FeaturePropertyDescriptionXfer_SerializableError)         \
+  X(QVO3::Result_FeatureAttributeAliasXfer_SerializableError)              \
+  X(QVO3::Result_PropertyAliasXfer_SerializableError)                      \
+  X(QVO3::Result_Vec_PropertyAliasXfer_SerializableError)                  \
+  X(QVO3::Result_AttributeAliasMapXfer_SerializableError)                  \
+  X(QVO3::Result_FeatureAttributesXfer_SerializableError)                  \
+  X(QVO3::Result_Vec_AttributesWithFeatureDataXfer_SerializableError)      \
   X(QVO3::Result_Vec_VersionedFeatureAttributeValueXfer_SerializableError) \
   X(QVO3::Result_Vec_ConstrainedKeyValueListXfer_SerializableError)
 QVO3_ATTRIBUTES_CODEC_TYPES(BRIDGECODEC_EXTERN)

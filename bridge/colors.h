@@ -62,7 +62,8 @@ struct ColorSchemeQuantum {
 struct ColorSchemeSegment {
   double to_value = 0;
   ColorNoAlpha to_color;
-  static constexpr auto fields = bridgecodec::field_list<&ColorSchemeSegment::to_value, &ColorSchemeSegment::to_color>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ColorSchemeSegment::to_value, &ColorSchemeSegment::to_color>{};
   bool operator==(const ColorSchemeSegment&) const = default;
 };
 
@@ -79,8 +80,8 @@ struct ColorSchemeDescription {
   std::int64_t id = 0;
   std::string name;
   ColorSchemeType scheme_type;
-  static constexpr auto fields =
-      bridgecodec::field_list<&ColorSchemeDescription::id, &ColorSchemeDescription::name, &ColorSchemeDescription::scheme_type>{};
+  static constexpr auto fields = bridgecodec::field_list<&ColorSchemeDescription::id, &ColorSchemeDescription::name,
+                                                         &ColorSchemeDescription::scheme_type>{};
   bool operator==(const ColorSchemeDescription&) const = default;
 };
 
@@ -106,10 +107,10 @@ struct ColormapDesc {
   MapType map_type;
   DateTimeHelper updated_at;
   static constexpr auto fields =
-      bridgecodec::field_list<&ColormapDesc::id,      &ColormapDesc::name,
-                 &ColormapDesc::nodata_color, &ColormapDesc::matcher,
-                 &ColormapDesc::web_access_level, &ColormapDesc::nodata_is_transparent,
-                 &ColormapDesc::map_type, &ColormapDesc::updated_at>{};
+      bridgecodec::field_list<&ColormapDesc::id, &ColormapDesc::name, &ColormapDesc::nodata_color,
+                              &ColormapDesc::matcher, &ColormapDesc::web_access_level,
+                              &ColormapDesc::nodata_is_transparent, &ColormapDesc::map_type,
+                              &ColormapDesc::updated_at>{};
   bool operator==(const ColormapDesc&) const = default;
 };
 
@@ -120,7 +121,8 @@ struct ColorColumn {
     std::string color_r_column;
     std::string color_g_column;
     std::string color_b_column;
-    static constexpr auto fields = bridgecodec::field_list<&Rgb::color_r_column, &Rgb::color_g_column, &Rgb::color_b_column>{};
+    static constexpr auto fields =
+        bridgecodec::field_list<&Rgb::color_r_column, &Rgb::color_g_column, &Rgb::color_b_column>{};
     bool operator==(const Rgb&) const = default;
   };
   // The column holding hexadecimal colour texts.
@@ -141,10 +143,10 @@ struct ConstraintColormapInfo {
   std::string label_column;
   std::string order_column;
   static constexpr auto fields =
-      bridgecodec::field_list<&ConstraintColormapInfo::constraint_table_name, &ConstraintColormapInfo::constraint_schema_name,
-                 &ConstraintColormapInfo::constraint_url,        &ConstraintColormapInfo::value_column,
-                 &ConstraintColormapInfo::color_column,          &ConstraintColormapInfo::label_column,
-                 &ConstraintColormapInfo::order_column>{};
+      bridgecodec::field_list<&ConstraintColormapInfo::constraint_table_name,
+                              &ConstraintColormapInfo::constraint_schema_name, &ConstraintColormapInfo::constraint_url,
+                              &ConstraintColormapInfo::value_column, &ConstraintColormapInfo::color_column,
+                              &ConstraintColormapInfo::label_column, &ConstraintColormapInfo::order_column>{};
   bool operator==(const ConstraintColormapInfo&) const = default;
 };
 
@@ -153,8 +155,8 @@ struct ColormapSegment {
   std::string label;
   double to_value = 0;
   ColorNoAlpha to_color;
-  static constexpr auto fields =
-      bridgecodec::field_list<&ColormapSegment::id, &ColormapSegment::label, &ColormapSegment::to_value, &ColormapSegment::to_color>{};
+  static constexpr auto fields = bridgecodec::field_list<&ColormapSegment::id, &ColormapSegment::label,
+                                                         &ColormapSegment::to_value, &ColormapSegment::to_color>{};
   bool operator==(const ColormapSegment&) const = default;
 };
 
@@ -165,8 +167,9 @@ struct ColormapQuantum {
   std::string value;
   ColorNoAlpha color;
   std::int64_t ordering = 0;
-  static constexpr auto fields = bridgecodec::field_list<&ColormapQuantum::id, &ColormapQuantum::label, &ColormapQuantum::value,
-                                            &ColormapQuantum::color, &ColormapQuantum::ordering>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ColormapQuantum::id, &ColormapQuantum::label, &ColormapQuantum::value,
+                              &ColormapQuantum::color, &ColormapQuantum::ordering>{};
   bool operator==(const ColormapQuantum&) const = default;
 };
 
@@ -202,8 +205,8 @@ struct NewColormapSegment {
   std::string label;
   double to_value = 0;
   ColorNoAlpha to_color;
-  static constexpr auto fields =
-      bridgecodec::field_list<&NewColormapSegment::label, &NewColormapSegment::to_value, &NewColormapSegment::to_color>{};
+  static constexpr auto fields = bridgecodec::field_list<&NewColormapSegment::label, &NewColormapSegment::to_value,
+                                                         &NewColormapSegment::to_color>{};
   bool operator==(const NewColormapSegment&) const = default;
 };
 
@@ -213,7 +216,7 @@ struct NewColormapQuantum {
   ColorNoAlpha color;
   std::int64_t ordering = 0;
   static constexpr auto fields = bridgecodec::field_list<&NewColormapQuantum::label, &NewColormapQuantum::value,
-                                            &NewColormapQuantum::color, &NewColormapQuantum::ordering>{};
+                                                         &NewColormapQuantum::color, &NewColormapQuantum::ordering>{};
   bool operator==(const NewColormapQuantum&) const = default;
 };
 
@@ -221,8 +224,8 @@ struct NewColormapQuantum {
 struct CompleteConstraintColormapInfo {
   ConstraintColormapInfo constraint_info;
   MapType scale_type;
-  static constexpr auto fields =
-      bridgecodec::field_list<&CompleteConstraintColormapInfo::constraint_info, &CompleteConstraintColormapInfo::scale_type>{};
+  static constexpr auto fields = bridgecodec::field_list<&CompleteConstraintColormapInfo::constraint_info,
+                                                         &CompleteConstraintColormapInfo::scale_type>{};
   bool operator==(const CompleteConstraintColormapInfo&) const = default;
 };
 
@@ -259,10 +262,10 @@ struct DynamicColorScale {
   std::string ndv_label;
   WebAccessLevelXfer access_level;
   static constexpr auto fields =
-      bridgecodec::field_list<&DynamicColorScale::id,         &DynamicColorScale::label,
-                 &DynamicColorScale::ndv_color,  &DynamicColorScale::scale_type,
-                 &DynamicColorScale::matcher,    &DynamicColorScale::ndv_color_dominates,
-                 &DynamicColorScale::ndv_label,  &DynamicColorScale::access_level>{};
+      bridgecodec::field_list<&DynamicColorScale::id, &DynamicColorScale::label, &DynamicColorScale::ndv_color,
+                              &DynamicColorScale::scale_type, &DynamicColorScale::matcher,
+                              &DynamicColorScale::ndv_color_dominates, &DynamicColorScale::ndv_label,
+                              &DynamicColorScale::access_level>{};
   bool operator==(const DynamicColorScale&) const = default;
 };
 
@@ -271,8 +274,9 @@ struct DynamicColorValueInterval {
   std::string label;
   Color color;
   double to_value = 0;
-  static constexpr auto fields = bridgecodec::field_list<&DynamicColorValueInterval::id, &DynamicColorValueInterval::label,
-                                            &DynamicColorValueInterval::color, &DynamicColorValueInterval::to_value>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DynamicColorValueInterval::id, &DynamicColorValueInterval::label,
+                              &DynamicColorValueInterval::color, &DynamicColorValueInterval::to_value>{};
   bool operator==(const DynamicColorValueInterval&) const = default;
 };
 
@@ -283,8 +287,9 @@ struct DynamicColorValueQuantum {
   std::string value;
   std::int32_t order = 0;
   static constexpr auto fields =
-      bridgecodec::field_list<&DynamicColorValueQuantum::id, &DynamicColorValueQuantum::label, &DynamicColorValueQuantum::color,
-                 &DynamicColorValueQuantum::value, &DynamicColorValueQuantum::order>{};
+      bridgecodec::field_list<&DynamicColorValueQuantum::id, &DynamicColorValueQuantum::label,
+                              &DynamicColorValueQuantum::color, &DynamicColorValueQuantum::value,
+                              &DynamicColorValueQuantum::order>{};
   bool operator==(const DynamicColorValueQuantum&) const = default;
 };
 
@@ -296,8 +301,8 @@ struct ConstraintColorColumns {
     std::string color_g_column;
     std::string color_b_column;
     std::string color_a_column;
-    static constexpr auto fields =
-        bridgecodec::field_list<&Rgba::color_r_column, &Rgba::color_g_column, &Rgba::color_b_column, &Rgba::color_a_column>{};
+    static constexpr auto fields = bridgecodec::field_list<&Rgba::color_r_column, &Rgba::color_g_column,
+                                                           &Rgba::color_b_column, &Rgba::color_a_column>{};
     bool operator==(const Rgba&) const = default;
   };
   QVO3_DATA_VARIANT(Hex, std::string)
@@ -318,8 +323,8 @@ struct ConstraintDynamicColorScaleInfo {
   std::string order_column;
   static constexpr auto fields = bridgecodec::field_list<
       &ConstraintDynamicColorScaleInfo::constraint_table_name, &ConstraintDynamicColorScaleInfo::constraint_schema_name,
-      &ConstraintDynamicColorScaleInfo::constraint_url,        &ConstraintDynamicColorScaleInfo::value_column,
-      &ConstraintDynamicColorScaleInfo::color_columns,         &ConstraintDynamicColorScaleInfo::label_column,
+      &ConstraintDynamicColorScaleInfo::constraint_url, &ConstraintDynamicColorScaleInfo::value_column,
+      &ConstraintDynamicColorScaleInfo::color_columns, &ConstraintDynamicColorScaleInfo::label_column,
       &ConstraintDynamicColorScaleInfo::order_column>{};
   bool operator==(const ConstraintDynamicColorScaleInfo&) const = default;
 };
@@ -338,13 +343,13 @@ struct DynamicColorScaleComplete {
   std::optional<std::vector<DynamicColorValueInterval>> interval_dcv;
   std::optional<std::vector<DynamicColorValueQuantum>> quantum_dcv;
   std::optional<ConstraintDynamicColorScaleInfo> constraint_info;
-  static constexpr auto fields = bridgecodec::field_list<
-      &DynamicColorScaleComplete::id,           &DynamicColorScaleComplete::label,
-      &DynamicColorScaleComplete::ndv_color,    &DynamicColorScaleComplete::scale_type,
-      &DynamicColorScaleComplete::matcher,      &DynamicColorScaleComplete::ndv_color_dominates,
-      &DynamicColorScaleComplete::ndv_label,    &DynamicColorScaleComplete::access_level,
-      &DynamicColorScaleComplete::interval_dcv, &DynamicColorScaleComplete::quantum_dcv,
-      &DynamicColorScaleComplete::constraint_info>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DynamicColorScaleComplete::id, &DynamicColorScaleComplete::label,
+                              &DynamicColorScaleComplete::ndv_color, &DynamicColorScaleComplete::scale_type,
+                              &DynamicColorScaleComplete::matcher, &DynamicColorScaleComplete::ndv_color_dominates,
+                              &DynamicColorScaleComplete::ndv_label, &DynamicColorScaleComplete::access_level,
+                              &DynamicColorScaleComplete::interval_dcv, &DynamicColorScaleComplete::quantum_dcv,
+                              &DynamicColorScaleComplete::constraint_info>{};
   bool operator==(const DynamicColorScaleComplete&) const = default;
 };
 
@@ -352,8 +357,9 @@ struct NewDynamicColorValueInterval {
   std::string label;
   Color color;
   double to_value = 0;
-  static constexpr auto fields = bridgecodec::field_list<&NewDynamicColorValueInterval::label, &NewDynamicColorValueInterval::color,
-                                            &NewDynamicColorValueInterval::to_value>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NewDynamicColorValueInterval::label, &NewDynamicColorValueInterval::color,
+                              &NewDynamicColorValueInterval::to_value>{};
   bool operator==(const NewDynamicColorValueInterval&) const = default;
 };
 
@@ -362,8 +368,9 @@ struct NewDynamicColorValueQuantum {
   Color color;
   std::string value;
   std::int32_t order = 0;
-  static constexpr auto fields = bridgecodec::field_list<&NewDynamicColorValueQuantum::label, &NewDynamicColorValueQuantum::color,
-                                            &NewDynamicColorValueQuantum::value, &NewDynamicColorValueQuantum::order>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NewDynamicColorValueQuantum::label, &NewDynamicColorValueQuantum::color,
+                              &NewDynamicColorValueQuantum::value, &NewDynamicColorValueQuantum::order>{};
   bool operator==(const NewDynamicColorValueQuantum&) const = default;
 };
 
@@ -394,44 +401,44 @@ using Result_Vec_NewDynamicColorValues_SerializableError = Result<std::vector<Ne
 
 // The records and enumerations of this header whose codec colors_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_COLORS_CODEC_TYPES(X) \
-  X(QVO3::Color) \
-  X(QVO3::ColorNoAlpha) \
-  X(QVO3::DateTimeHelper) \
-  X(QVO3::ColorSchemeQuantum) \
-  X(QVO3::ColorSchemeSegment) \
-  X(QVO3::ColorSchemeType) \
-  X(QVO3::ColorSchemeDescription) \
-  X(QVO3::ColormapMatcher) \
-  X(QVO3::ColormapDesc) \
-  X(QVO3::ColorColumn) \
-  X(QVO3::ConstraintColormapInfo) \
-  X(QVO3::ColormapSegment) \
-  X(QVO3::ColormapQuantum) \
-  X(QVO3::ColormapSubunit) \
-  X(QVO3::ColormapComplete) \
-  X(QVO3::NewColormapSegment) \
-  X(QVO3::NewColormapQuantum) \
-  X(QVO3::CompleteConstraintColormapInfo) \
-  X(QVO3::NewColormapSubunit) \
-  X(QVO3::ColorScaleMatcher) \
-  X(QVO3::DynamicColorScale) \
-  X(QVO3::DynamicColorValueInterval) \
-  X(QVO3::DynamicColorValueQuantum) \
-  X(QVO3::ConstraintColorColumns) \
-  X(QVO3::ConstraintDynamicColorScaleInfo) \
-  X(QVO3::DynamicColorScaleComplete) \
-  X(QVO3::NewDynamicColorValueInterval) \
-  X(QVO3::NewDynamicColorValueQuantum) \
-  X(QVO3::NewDynamicColorValues) \
-  X(QVO3::Result_ColorSchemeDescription_SerializableError) \
+#define QVO3_COLORS_CODEC_TYPES(X)                             \
+  X(QVO3::Color)                                               \
+  X(QVO3::ColorNoAlpha)                                        \
+  X(QVO3::DateTimeHelper)                                      \
+  X(QVO3::ColorSchemeQuantum)                                  \
+  X(QVO3::ColorSchemeSegment)                                  \
+  X(QVO3::ColorSchemeType)                                     \
+  X(QVO3::ColorSchemeDescription)                              \
+  X(QVO3::ColormapMatcher)                                     \
+  X(QVO3::ColormapDesc)                                        \
+  X(QVO3::ColorColumn)                                         \
+  X(QVO3::ConstraintColormapInfo)                              \
+  X(QVO3::ColormapSegment)                                     \
+  X(QVO3::ColormapQuantum)                                     \
+  X(QVO3::ColormapSubunit)                                     \
+  X(QVO3::ColormapComplete)                                    \
+  X(QVO3::NewColormapSegment)                                  \
+  X(QVO3::NewColormapQuantum)                                  \
+  X(QVO3::CompleteConstraintColormapInfo)                      \
+  X(QVO3::NewColormapSubunit)                                  \
+  X(QVO3::ColorScaleMatcher)                                   \
+  X(QVO3::DynamicColorScale)                                   \
+  X(QVO3::DynamicColorValueInterval)                           \
+  X(QVO3::DynamicColorValueQuantum)                            \
+  X(QVO3::ConstraintColorColumns)                              \
+  X(QVO3::ConstraintDynamicColorScaleInfo)                     \
+  X(QVO3::DynamicColorScaleComplete)                           \
+  X(QVO3::NewDynamicColorValueInterval)                        \
+  X(QVO3::NewDynamicColorValueQuantum)                         \
+  X(QVO3::NewDynamicColorValues)                               \
+  X(QVO3::Result_ColorSchemeDescription_SerializableError)     \
   X(QVO3::Result_Vec_ColorSchemeDescription_SerializableError) \
-  X(QVO3::Result_ColormapDesc_SerializableError) \
-  X(QVO3::Result_Vec_ColormapDesc_SerializableError) \
-  X(QVO3::Result_ColormapComplete_SerializableError) \
-  X(QVO3::Result_DynamicColorScale_SerializableError) \
-  X(QVO3::Result_Vec_DynamicColorScale_SerializableError) \
-  X(QVO3::Result_DynamicColorScaleComplete_SerializableError) \
-  X(QVO3::Result_Vec_NewColormapSubunit_SerializableError) \
+  X(QVO3::Result_ColormapDesc_SerializableError)               \
+  X(QVO3::Result_Vec_ColormapDesc_SerializableError)           \
+  X(QVO3::Result_ColormapComplete_SerializableError)           \
+  X(QVO3::Result_DynamicColorScale_SerializableError)          \
+  X(QVO3::Result_Vec_DynamicColorScale_SerializableError)      \
+  X(QVO3::Result_DynamicColorScaleComplete_SerializableError)  \
+  X(QVO3::Result_Vec_NewColormapSubunit_SerializableError)     \
   X(QVO3::Result_Vec_NewDynamicColorValues_SerializableError)
 QVO3_COLORS_CODEC_TYPES(BRIDGECODEC_EXTERN)

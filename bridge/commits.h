@@ -20,8 +20,8 @@ struct CommitDesc {
   std::string created_at;
   // The committing user, when known.
   std::optional<std::int32_t> user_id;
-  static constexpr auto fields =
-      bridgecodec::field_list<&CommitDesc::id, &CommitDesc::commit_message, &CommitDesc::created_at, &CommitDesc::user_id>{};
+  static constexpr auto fields = bridgecodec::field_list<&CommitDesc::id, &CommitDesc::commit_message,
+                                                         &CommitDesc::created_at, &CommitDesc::user_id>{};
   bool operator==(const CommitDesc&) const = default;
 };
 
@@ -31,8 +31,8 @@ struct Version {
   std::string created_at;
   std::int64_t geometry_id = 0;
   std::int64_t commit_id = 0;
-  static constexpr auto fields = bridgecodec::field_list<&Version::id, &Version::created_at, &Version::geometry_id,
-                                            &Version::commit_id>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&Version::id, &Version::created_at, &Version::geometry_id, &Version::commit_id>{};
   bool operator==(const Version&) const = default;
 };
 
@@ -51,11 +51,11 @@ using Result_CommitComplete_SerializableError = Result<CommitComplete>;
 
 // The records and enumerations of this header whose codec commits_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_COMMITS_CODEC_TYPES(X) \
-  X(QVO3::CommitDesc) \
-  X(QVO3::Version) \
-  X(QVO3::CommitComplete) \
-  X(QVO3::Result_CommitDesc_SerializableError) \
+#define QVO3_COMMITS_CODEC_TYPES(X)                \
+  X(QVO3::CommitDesc)                              \
+  X(QVO3::Version)                                 \
+  X(QVO3::CommitComplete)                          \
+  X(QVO3::Result_CommitDesc_SerializableError)     \
   X(QVO3::Result_Vec_CommitDesc_SerializableError) \
   X(QVO3::Result_CommitComplete_SerializableError)
 QVO3_COMMITS_CODEC_TYPES(BRIDGECODEC_EXTERN)

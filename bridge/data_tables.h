@@ -27,8 +27,8 @@ struct TableDescriptionXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&TableDescriptionXfer::table_name, &TableDescriptionXfer::table_schema,
-                 &TableDescriptionXfer::database_id, &TableDescriptionXfer::key_column_name,
-                 &TableDescriptionXfer::key_datatype>{};
+                              &TableDescriptionXfer::database_id, &TableDescriptionXfer::key_column_name,
+                              &TableDescriptionXfer::key_datatype>{};
   bool operator==(const TableDescriptionXfer&) const = default;
 };
 
@@ -38,8 +38,9 @@ struct ColumnDescriptionXfer {
   ColumnTypeXfer column_type;
   bool is_nullable = false;
 
-  static constexpr auto fields = bridgecodec::field_list<&ColumnDescriptionXfer::column_name, &ColumnDescriptionXfer::column_type,
-                                            &ColumnDescriptionXfer::is_nullable>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ColumnDescriptionXfer::column_name, &ColumnDescriptionXfer::column_type,
+                              &ColumnDescriptionXfer::is_nullable>{};
   bool operator==(const ColumnDescriptionXfer&) const = default;
 };
 
@@ -48,7 +49,8 @@ struct DataTableDescriptionXfer {
   std::string table_name;
   std::string schema_name;
 
-  static constexpr auto fields = bridgecodec::field_list<&DataTableDescriptionXfer::table_name, &DataTableDescriptionXfer::schema_name>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DataTableDescriptionXfer::table_name, &DataTableDescriptionXfer::schema_name>{};
   bool operator==(const DataTableDescriptionXfer&) const = default;
 };
 
@@ -56,7 +58,8 @@ struct DataTableColumnXfer {
   std::string column_name;
   DbPropertyDataTypeXfer column_type;
 
-  static constexpr auto fields = bridgecodec::field_list<&DataTableColumnXfer::column_name, &DataTableColumnXfer::column_type>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DataTableColumnXfer::column_name, &DataTableColumnXfer::column_type>{};
   bool operator==(const DataTableColumnXfer&) const = default;
 };
 
@@ -78,7 +81,8 @@ struct DataTableColumnValueXfer {
   DataTableColumnXfer column;
   DataTableValueXfer value;
 
-  static constexpr auto fields = bridgecodec::field_list<&DataTableColumnValueXfer::column, &DataTableColumnValueXfer::value>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DataTableColumnValueXfer::column, &DataTableColumnValueXfer::value>{};
   bool operator==(const DataTableColumnValueXfer&) const = default;
 };
 
@@ -93,9 +97,9 @@ struct DataTableXfer {
   std::vector<DataTableValueXfer> values;
   std::uint64_t row_count = 0;
 
-  static constexpr auto fields = bridgecodec::field_list<&DataTableXfer::table, &DataTableXfer::primary_key_column,
-                                            &DataTableXfer::columns, &DataTableXfer::values,
-                                            &DataTableXfer::row_count>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DataTableXfer::table, &DataTableXfer::primary_key_column, &DataTableXfer::columns,
+                              &DataTableXfer::values, &DataTableXfer::row_count>{};
   bool operator==(const DataTableXfer&) const = default;
 };
 
@@ -108,16 +112,16 @@ using Result_Vec_TableDescriptionXfer_SerializableError = Result<std::vector<Tab
 
 // The records and enumerations of this header whose codec data_tables_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_DATA_TABLES_CODEC_TYPES(X) \
-  X(QVO3::TableDescriptionXfer) \
-  X(QVO3::ColumnDescriptionXfer) \
-  X(QVO3::DataTableDescriptionXfer) \
-  X(QVO3::DataTableColumnXfer) \
-  X(QVO3::DataTableValueXfer) \
-  X(QVO3::DataTableColumnValueXfer) \
-  X(QVO3::DataTableXfer) \
-  X(QVO3::Result_DataTableXfer_SerializableError) \
-  X(QVO3::Result_ColumnDescriptionXfer_SerializableError) \
+#define QVO3_DATA_TABLES_CODEC_TYPES(X)                       \
+  X(QVO3::TableDescriptionXfer)                               \
+  X(QVO3::ColumnDescriptionXfer)                              \
+  X(QVO3::DataTableDescriptionXfer)                           \
+  X(QVO3::DataTableColumnXfer)                                \
+  X(QVO3::DataTableValueXfer)                                 \
+  X(QVO3::DataTableColumnValueXfer)                           \
+  X(QVO3::DataTableXfer)                                      \
+  X(QVO3::Result_DataTableXfer_SerializableError)             \
+  X(QVO3::Result_ColumnDescriptionXfer_SerializableError)     \
   X(QVO3::Result_Vec_ColumnDescriptionXfer_SerializableError) \
   X(QVO3::Result_Vec_TableDescriptionXfer_SerializableError)
 QVO3_DATA_TABLES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -44,8 +44,8 @@ struct CustomTransformationXfer {
   Axis z_axis_swap;
   static constexpr auto fields =
       bridgecodec::field_list<&CustomTransformationXfer::translate, &CustomTransformationXfer::scale,
-                 &CustomTransformationXfer::x_axis_swap, &CustomTransformationXfer::y_axis_swap,
-                 &CustomTransformationXfer::z_axis_swap>{};
+                              &CustomTransformationXfer::x_axis_swap, &CustomTransformationXfer::y_axis_swap,
+                              &CustomTransformationXfer::z_axis_swap>{};
   bool operator==(const CustomTransformationXfer&) const = default;
 };
 
@@ -61,8 +61,8 @@ struct MeshSimplificationOptionsXfer {
   double simplification_ratio = 0;
   // Keep the mesh borders unchanged.
   bool keep_borders_fix = false;
-  static constexpr auto fields =
-      bridgecodec::field_list<&MeshSimplificationOptionsXfer::simplification_ratio, &MeshSimplificationOptionsXfer::keep_borders_fix>{};
+  static constexpr auto fields = bridgecodec::field_list<&MeshSimplificationOptionsXfer::simplification_ratio,
+                                                         &MeshSimplificationOptionsXfer::keep_borders_fix>{};
   bool operator==(const MeshSimplificationOptionsXfer&) const = default;
 };
 
@@ -82,14 +82,13 @@ struct DownloadParamsXfer {
   bool segment_grid_by_region = false;
   std::optional<MeshSimplificationOptionsXfer> mesh_simplification_options;
   bool allow_download_subgeometry = false;
-  static constexpr auto fields =
-      bridgecodec::field_list<&DownloadParamsXfer::feature_ids,           &DownloadParamsXfer::srs,
-                 &DownloadParamsXfer::coordinatesystem,      &DownloadParamsXfer::with_lock,
-                 &DownloadParamsXfer::skip_properties,       &DownloadParamsXfer::selected_properties,
-                 &DownloadParamsXfer::version,               &DownloadParamsXfer::area_limiter,
-                 &DownloadParamsXfer::custom_transformation, &DownloadParamsXfer::tiling_params,
-                 &DownloadParamsXfer::grid_segmentation_colormap_ids, &DownloadParamsXfer::segment_grid_by_region,
-                 &DownloadParamsXfer::mesh_simplification_options, &DownloadParamsXfer::allow_download_subgeometry>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &DownloadParamsXfer::feature_ids, &DownloadParamsXfer::srs, &DownloadParamsXfer::coordinatesystem,
+      &DownloadParamsXfer::with_lock, &DownloadParamsXfer::skip_properties, &DownloadParamsXfer::selected_properties,
+      &DownloadParamsXfer::version, &DownloadParamsXfer::area_limiter, &DownloadParamsXfer::custom_transformation,
+      &DownloadParamsXfer::tiling_params, &DownloadParamsXfer::grid_segmentation_colormap_ids,
+      &DownloadParamsXfer::segment_grid_by_region, &DownloadParamsXfer::mesh_simplification_options,
+      &DownloadParamsXfer::allow_download_subgeometry>{};
   bool operator==(const DownloadParamsXfer&) const = default;
 };
 
@@ -97,7 +96,8 @@ struct DownloadParamsXfer {
 struct DownloadRequestXfer {
   DownloadParamsXfer download_params;
   WriterOptionsXfer writer_options;
-  static constexpr auto fields = bridgecodec::field_list<&DownloadRequestXfer::download_params, &DownloadRequestXfer::writer_options>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DownloadRequestXfer::download_params, &DownloadRequestXfer::writer_options>{};
   bool operator==(const DownloadRequestXfer&) const = default;
 };
 
@@ -105,8 +105,8 @@ struct DownloadRequestXfer {
 struct DownloadSaveFileRequestXfer {
   std::string save_path;
   DownloadRequestXfer download_request;
-  static constexpr auto fields =
-      bridgecodec::field_list<&DownloadSaveFileRequestXfer::save_path, &DownloadSaveFileRequestXfer::download_request>{};
+  static constexpr auto fields = bridgecodec::field_list<&DownloadSaveFileRequestXfer::save_path,
+                                                         &DownloadSaveFileRequestXfer::download_request>{};
   bool operator==(const DownloadSaveFileRequestXfer&) const = default;
 };
 
@@ -131,7 +131,8 @@ struct FileXfer {
 struct DownloadFileResultXfer {
   std::vector<FileXfer> files;
   std::optional<std::string> lock;
-  static constexpr auto fields = bridgecodec::field_list<&DownloadFileResultXfer::files, &DownloadFileResultXfer::lock>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&DownloadFileResultXfer::files, &DownloadFileResultXfer::lock>{};
   bool operator==(const DownloadFileResultXfer&) const = default;
 };
 
@@ -142,17 +143,17 @@ using Result_DownloadFileResultXfer_SerializableError = Result<DownloadFileResul
 
 // The records and enumerations of this header whose codec downloads_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_DOWNLOADS_CODEC_TYPES(X) \
-  X(QVO3::Axis) \
-  X(QVO3::CustomTransformationXfer) \
-  X(QVO3::SquareParams) \
-  X(QVO3::MeshSimplificationOptionsXfer) \
-  X(QVO3::DownloadParamsXfer) \
-  X(QVO3::DownloadRequestXfer) \
-  X(QVO3::DownloadSaveFileRequestXfer) \
-  X(QVO3::DownloadResultXfer) \
-  X(QVO3::FileXfer) \
-  X(QVO3::DownloadFileResultXfer) \
+#define QVO3_DOWNLOADS_CODEC_TYPES(X)                  \
+  X(QVO3::Axis)                                        \
+  X(QVO3::CustomTransformationXfer)                    \
+  X(QVO3::SquareParams)                                \
+  X(QVO3::MeshSimplificationOptionsXfer)               \
+  X(QVO3::DownloadParamsXfer)                          \
+  X(QVO3::DownloadRequestXfer)                         \
+  X(QVO3::DownloadSaveFileRequestXfer)                 \
+  X(QVO3::DownloadResultXfer)                          \
+  X(QVO3::FileXfer)                                    \
+  X(QVO3::DownloadFileResultXfer)                      \
   X(QVO3::Result_DownloadResultXfer_SerializableError) \
   X(QVO3::Result_DownloadFileResultXfer_SerializableError)
 QVO3_DOWNLOADS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -70,9 +70,10 @@ struct FeatureRequestVersionXfer {
   bool operator==(const FeatureRequestVersionXfer&) const = default;
 };
 
-#define QVO3_FEATURE_TYPE_VARIANTS(X)                                                                     \
-  X(PointSet) X(Tin) X(MultiLine) X(Tetrahedral) X(Voxet) X(SubdividedGeometry) X(SGrid) X(Profile) \
-  X(ElevationGrid) X(Segy2D) X(Segy3D) X(Unknown)
+#define QVO3_FEATURE_TYPE_VARIANTS(X)                                                                              \
+  X(PointSet)                                                                                                      \
+  X(Tin) X(MultiLine) X(Tetrahedral) X(Voxet) X(SubdividedGeometry) X(SGrid) X(Profile) X(ElevationGrid) X(Segy2D) \
+      X(Segy3D) X(Unknown)
 struct FeatureTypeXfer {
   QVO3_UNIT_ENUMERATION(FeatureTypeXfer, QVO3_FEATURE_TYPE_VARIANTS)
 };
@@ -87,9 +88,9 @@ struct ZiviPropertyTypeXfer {
   QVO3_UNIT_ENUMERATION(ZiviPropertyTypeXfer, QVO3_ZIVI_PROPERTY_TYPE_VARIANTS)
 };
 
-#define QVO3_PROPERTY_DATA_TYPE_VARIANTS(X)                                                         \
-  X(Int) X(Float64) X(Bool) X(String) X(Float32) X(VecInt) X(VecBool) X(VecFloat64) X(VecFloat32) \
-  X(Timestamp) X(Unknown)
+#define QVO3_PROPERTY_DATA_TYPE_VARIANTS(X) \
+  X(Int)                                    \
+  X(Float64) X(Bool) X(String) X(Float32) X(VecInt) X(VecBool) X(VecFloat64) X(VecFloat32) X(Timestamp) X(Unknown)
 struct PropertyDataTypeXfer {
   QVO3_UNIT_ENUMERATION(PropertyDataTypeXfer, QVO3_PROPERTY_DATA_TYPE_VARIANTS)
 };
@@ -123,22 +124,22 @@ struct XMLColormapOutputFormat {
 // The records and enumerations of this header whose codec enumerations_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
 #define QVO3_ENUMERATIONS_CODEC_TYPES(X) \
-  X(QVO3::AccessLevelXfer) \
+  X(QVO3::AccessLevelXfer)               \
   X(QVO3::AdditionalConstrainedInfoXfer) \
-  X(QVO3::AttributeDataTypeXfer) \
-  X(QVO3::ColumnTypeXfer) \
-  X(QVO3::ConstrainedAttributeTypeXfer) \
-  X(QVO3::DbPropertyDataTypeXfer) \
-  X(QVO3::FeatureClassTagXfer) \
-  X(QVO3::FeatureLockStateXfer) \
-  X(QVO3::FeaturePropertyKindXfer) \
-  X(QVO3::FeatureRequestVersionXfer) \
-  X(QVO3::FeatureTypeXfer) \
-  X(QVO3::MapType) \
-  X(QVO3::ZiviPropertyTypeXfer) \
-  X(QVO3::PropertyDataTypeXfer) \
-  X(QVO3::ScaleType) \
-  X(QVO3::SortCriteria) \
-  X(QVO3::SortingOrder) \
+  X(QVO3::AttributeDataTypeXfer)         \
+  X(QVO3::ColumnTypeXfer)                \
+  X(QVO3::ConstrainedAttributeTypeXfer)  \
+  X(QVO3::DbPropertyDataTypeXfer)        \
+  X(QVO3::FeatureClassTagXfer)           \
+  X(QVO3::FeatureLockStateXfer)          \
+  X(QVO3::FeaturePropertyKindXfer)       \
+  X(QVO3::FeatureRequestVersionXfer)     \
+  X(QVO3::FeatureTypeXfer)               \
+  X(QVO3::MapType)                       \
+  X(QVO3::ZiviPropertyTypeXfer)          \
+  X(QVO3::PropertyDataTypeXfer)          \
+  X(QVO3::ScaleType)                     \
+  X(QVO3::SortCriteria)                  \
+  X(QVO3::SortingOrder)                  \
   X(QVO3::XMLColormapOutputFormat)
 QVO3_ENUMERATIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

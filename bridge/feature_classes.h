@@ -31,8 +31,8 @@ struct SubFeatureDefinitionXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&SubFeatureDefinitionXfer::name, &SubFeatureDefinitionXfer::feature_type,
-                 &SubFeatureDefinitionXfer::is_required, &SubFeatureDefinitionXfer::is_position_line,
-                 &SubFeatureDefinitionXfer::allow_image>{};
+                              &SubFeatureDefinitionXfer::is_required, &SubFeatureDefinitionXfer::is_position_line,
+                              &SubFeatureDefinitionXfer::allow_image>{};
   bool operator==(const SubFeatureDefinitionXfer&) const = default;
 };
 
@@ -53,20 +53,13 @@ struct FeatureClassDescriptionXfer {
   std::vector<SubFeatureDefinitionXfer> sub_feature_kinds;
   std::vector<SubFeaturePropertyXfer> sub_feature_properties;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&FeatureClassDescriptionXfer::id,
-                 &FeatureClassDescriptionXfer::name,
-                 &FeatureClassDescriptionXfer::feature_type,
-                 &FeatureClassDescriptionXfer::owner,
-                 &FeatureClassDescriptionXfer::srs,
-                 &FeatureClassDescriptionXfer::coordinatesystem,
-                 &FeatureClassDescriptionXfer::object_attributes,
-                 &FeatureClassDescriptionXfer::simplex_properties,
-                 &FeatureClassDescriptionXfer::tags,
-                 &FeatureClassDescriptionXfer::is_protected,
-                 &FeatureClassDescriptionXfer::sub_feature_attributes,
-                 &FeatureClassDescriptionXfer::sub_feature_kinds,
-                 &FeatureClassDescriptionXfer::sub_feature_properties>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &FeatureClassDescriptionXfer::id, &FeatureClassDescriptionXfer::name, &FeatureClassDescriptionXfer::feature_type,
+      &FeatureClassDescriptionXfer::owner, &FeatureClassDescriptionXfer::srs,
+      &FeatureClassDescriptionXfer::coordinatesystem, &FeatureClassDescriptionXfer::object_attributes,
+      &FeatureClassDescriptionXfer::simplex_properties, &FeatureClassDescriptionXfer::tags,
+      &FeatureClassDescriptionXfer::is_protected, &FeatureClassDescriptionXfer::sub_feature_attributes,
+      &FeatureClassDescriptionXfer::sub_feature_kinds, &FeatureClassDescriptionXfer::sub_feature_properties>{};
   bool operator==(const FeatureClassDescriptionXfer&) const = default;
 };
 
@@ -83,12 +76,12 @@ struct SimpleFeatureClassDescriptionXfer {
   bool is_protected = false;
   std::vector<SubFeatureDefinitionXfer> subfeatures;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&SimpleFeatureClassDescriptionXfer::id,           &SimpleFeatureClassDescriptionXfer::name,
-                 &SimpleFeatureClassDescriptionXfer::feature_type, &SimpleFeatureClassDescriptionXfer::owner,
-                 &SimpleFeatureClassDescriptionXfer::srs,          &SimpleFeatureClassDescriptionXfer::coordinatesystem,
-                 &SimpleFeatureClassDescriptionXfer::tags,         &SimpleFeatureClassDescriptionXfer::is_protected,
-                 &SimpleFeatureClassDescriptionXfer::subfeatures>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &SimpleFeatureClassDescriptionXfer::id, &SimpleFeatureClassDescriptionXfer::name,
+      &SimpleFeatureClassDescriptionXfer::feature_type, &SimpleFeatureClassDescriptionXfer::owner,
+      &SimpleFeatureClassDescriptionXfer::srs, &SimpleFeatureClassDescriptionXfer::coordinatesystem,
+      &SimpleFeatureClassDescriptionXfer::tags, &SimpleFeatureClassDescriptionXfer::is_protected,
+      &SimpleFeatureClassDescriptionXfer::subfeatures>{};
   bool operator==(const SimpleFeatureClassDescriptionXfer&) const = default;
 };
 
@@ -99,7 +92,7 @@ struct SimpleFeatureClassDescriptionWithFeatureCountXfer {
 
   static constexpr auto fields =
       bridgecodec::field_list<&SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_class_description,
-                 &SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_count>{};
+                              &SimpleFeatureClassDescriptionWithFeatureCountXfer::feature_count>{};
   bool operator==(const SimpleFeatureClassDescriptionWithFeatureCountXfer&) const = default;
 };
 
@@ -112,9 +105,10 @@ struct FeatureClassDataXfer {
   std::vector<SubfeatureAttributeAliasesXfer> subfeature_attribute_aliases;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&FeatureClassDataXfer::feature_class_description, &FeatureClassDataXfer::attribute_aliases,
-                 &FeatureClassDataXfer::property_aliases, &FeatureClassDataXfer::feature_count,
-                 &FeatureClassDataXfer::subfeature_attribute_aliases>{};
+      bridgecodec::field_list<&FeatureClassDataXfer::feature_class_description,
+                              &FeatureClassDataXfer::attribute_aliases, &FeatureClassDataXfer::property_aliases,
+                              &FeatureClassDataXfer::feature_count,
+                              &FeatureClassDataXfer::subfeature_attribute_aliases>{};
   bool operator==(const FeatureClassDataXfer&) const = default;
 };
 
@@ -123,8 +117,8 @@ struct CopyFeatureSelectionOutputXfer {
   FeatureClassDescriptionXfer new_fc;
   std::vector<std::int64_t> rejected_feature_ids;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&CopyFeatureSelectionOutputXfer::new_fc, &CopyFeatureSelectionOutputXfer::rejected_feature_ids>{};
+  static constexpr auto fields = bridgecodec::field_list<&CopyFeatureSelectionOutputXfer::new_fc,
+                                                         &CopyFeatureSelectionOutputXfer::rejected_feature_ids>{};
   bool operator==(const CopyFeatureSelectionOutputXfer&) const = default;
 };
 
@@ -136,9 +130,9 @@ struct NewFeatureAttributeXfer {
   std::optional<NewConstraintAttributeDataXfer> constraint_data;
   std::optional<std::string> sub_feature_kind;
 
-  static constexpr auto fields = bridgecodec::field_list<&NewFeatureAttributeXfer::name, &NewFeatureAttributeXfer::dtype,
-                                            &NewFeatureAttributeXfer::constraint_data,
-                                            &NewFeatureAttributeXfer::sub_feature_kind>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NewFeatureAttributeXfer::name, &NewFeatureAttributeXfer::dtype,
+                              &NewFeatureAttributeXfer::constraint_data, &NewFeatureAttributeXfer::sub_feature_kind>{};
   bool operator==(const NewFeatureAttributeXfer&) const = default;
 };
 
@@ -149,8 +143,9 @@ struct NewFeaturePropertyXfer {
   FeaturePropertyKindXfer kind;
   std::optional<std::string> sub_feature_kind;
 
-  static constexpr auto fields = bridgecodec::field_list<&NewFeaturePropertyXfer::name, &NewFeaturePropertyXfer::dtype,
-                                            &NewFeaturePropertyXfer::kind, &NewFeaturePropertyXfer::sub_feature_kind>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NewFeaturePropertyXfer::name, &NewFeaturePropertyXfer::dtype,
+                              &NewFeaturePropertyXfer::kind, &NewFeaturePropertyXfer::sub_feature_kind>{};
   bool operator==(const NewFeaturePropertyXfer&) const = default;
 };
 
@@ -164,17 +159,17 @@ using Result_Vec_SimpleFeatureClassDescriptionWithFeatureCountXfer_SerializableE
 
 // The records and enumerations of this header whose codec feature_classes_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_FEATURE_CLASSES_CODEC_TYPES(X) \
-  X(QVO3::SubFeatureDefinitionXfer) \
-  X(QVO3::FeatureClassDescriptionXfer) \
-  X(QVO3::SimpleFeatureClassDescriptionXfer) \
-  X(QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer) \
-  X(QVO3::FeatureClassDataXfer) \
-  X(QVO3::CopyFeatureSelectionOutputXfer) \
-  X(QVO3::NewFeatureAttributeXfer) \
-  X(QVO3::NewFeaturePropertyXfer) \
-  X(QVO3::Result_FeatureClassDescriptionXfer_SerializableError) \
-  X(QVO3::Result_Vec_FeatureClassDataXfer_SerializableError) \
+#define QVO3_FEATURE_CLASSES_CODEC_TYPES(X)                        \
+  X(QVO3::SubFeatureDefinitionXfer)                                \
+  X(QVO3::FeatureClassDescriptionXfer)                             \
+  X(QVO3::SimpleFeatureClassDescriptionXfer)                       \
+  X(QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer)       \
+  X(QVO3::FeatureClassDataXfer)                                    \
+  X(QVO3::CopyFeatureSelectionOutputXfer)                          \
+  X(QVO3::NewFeatureAttributeXfer)                                 \
+  X(QVO3::NewFeaturePropertyXfer)                                  \
+  X(QVO3::Result_FeatureClassDescriptionXfer_SerializableError)    \
+  X(QVO3::Result_Vec_FeatureClassDataXfer_SerializableError)       \
   X(QVO3::Result_CopyFeatureSelectionOutputXfer_SerializableError) \
   X(QVO3::Result_Vec_SimpleFeatureClassDescriptionWithFeatureCountXfer_SerializableError)
 QVO3_FEATURE_CLASSES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -27,9 +27,9 @@ struct AdditionalMetadataForFeaturesXfer {
   bool is_up_to_date = false;
   std::int64_t vertex_count = 0;
 
-  static constexpr auto fields =
-      bridgecodec::field_list<&AdditionalMetadataForFeaturesXfer::feature_id, &AdditionalMetadataForFeaturesXfer::is_up_to_date,
-                 &AdditionalMetadataForFeaturesXfer::vertex_count>{};
+  static constexpr auto fields = bridgecodec::field_list<&AdditionalMetadataForFeaturesXfer::feature_id,
+                                                         &AdditionalMetadataForFeaturesXfer::is_up_to_date,
+                                                         &AdditionalMetadataForFeaturesXfer::vertex_count>{};
   bool operator==(const AdditionalMetadataForFeaturesXfer&) const = default;
 };
 
@@ -57,11 +57,11 @@ struct FeatureDescriptionXfer {
   std::optional<TextureMetadataXfer> texture_metadata;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&FeatureDescriptionXfer::id,           &FeatureDescriptionXfer::name,
-                 &FeatureDescriptionXfer::feature_type, &FeatureDescriptionXfer::feature_class_id,
-                 &FeatureDescriptionXfer::bbox,         &FeatureDescriptionXfer::lock_state,
-                 &FeatureDescriptionXfer::feature_is_linked, &FeatureDescriptionXfer::additional_metadata,
-                 &FeatureDescriptionXfer::texture_metadata>{};
+      bridgecodec::field_list<&FeatureDescriptionXfer::id, &FeatureDescriptionXfer::name,
+                              &FeatureDescriptionXfer::feature_type, &FeatureDescriptionXfer::feature_class_id,
+                              &FeatureDescriptionXfer::bbox, &FeatureDescriptionXfer::lock_state,
+                              &FeatureDescriptionXfer::feature_is_linked, &FeatureDescriptionXfer::additional_metadata,
+                              &FeatureDescriptionXfer::texture_metadata>{};
   bool operator==(const FeatureDescriptionXfer&) const = default;
 };
 
@@ -74,8 +74,9 @@ struct ExtendedFeatureDataXfer {
   bool has_hull = false;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&ExtendedFeatureDataXfer::feature_description, &ExtendedFeatureDataXfer::feature_attribute_values,
-                 &ExtendedFeatureDataXfer::lock, &ExtendedFeatureDataXfer::has_hull>{};
+      bridgecodec::field_list<&ExtendedFeatureDataXfer::feature_description,
+                              &ExtendedFeatureDataXfer::feature_attribute_values, &ExtendedFeatureDataXfer::lock,
+                              &ExtendedFeatureDataXfer::has_hull>{};
   bool operator==(const ExtendedFeatureDataXfer&) const = default;
 };
 
@@ -104,8 +105,8 @@ struct LinkedFeatureInfoXfer {
   NodeLinkXfer node_link;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&LinkedFeatureInfoXfer::feature_class_description, &LinkedFeatureInfoXfer::feature_description,
-                 &LinkedFeatureInfoXfer::node_link>{};
+      bridgecodec::field_list<&LinkedFeatureInfoXfer::feature_class_description,
+                              &LinkedFeatureInfoXfer::feature_description, &LinkedFeatureInfoXfer::node_link>{};
   bool operator==(const LinkedFeatureInfoXfer&) const = default;
 };
 
@@ -128,7 +129,7 @@ struct AttachedImageMetadata {
 
   static constexpr auto fields =
       bridgecodec::field_list<&AttachedImageMetadata::begin_image_coords, &AttachedImageMetadata::end_image_coords,
-                 &AttachedImageMetadata::depth_extension, &AttachedImageMetadata::original_filename>{};
+                              &AttachedImageMetadata::depth_extension, &AttachedImageMetadata::original_filename>{};
   bool operator==(const AttachedImageMetadata&) const = default;
 };
 
@@ -152,19 +153,19 @@ using Result_FeatureWithSubgeometriesXfer_SerializableError = Result<FeatureWith
 
 // The records and enumerations of this header whose codec features_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_FEATURES_CODEC_TYPES(X) \
-  X(QVO3::AdditionalMetadataForFeaturesXfer) \
-  X(QVO3::TextureMetadataXfer) \
-  X(QVO3::FeatureDescriptionXfer) \
-  X(QVO3::ExtendedFeatureDataXfer) \
-  X(QVO3::FeatureDataForFeatureClassXfer) \
-  X(QVO3::FeatureWithSubgeometriesXfer) \
-  X(QVO3::LinkedFeatureInfoXfer) \
-  X(QVO3::ImageCoordinates) \
-  X(QVO3::AttachedImageMetadata) \
-  X(QVO3::Texture) \
-  X(QVO3::Result_FeatureDescriptionXfer_SerializableError) \
-  X(QVO3::Result_Vec_FeatureDescriptionXfer_SerializableError) \
+#define QVO3_FEATURES_CODEC_TYPES(X)                               \
+  X(QVO3::AdditionalMetadataForFeaturesXfer)                       \
+  X(QVO3::TextureMetadataXfer)                                     \
+  X(QVO3::FeatureDescriptionXfer)                                  \
+  X(QVO3::ExtendedFeatureDataXfer)                                 \
+  X(QVO3::FeatureDataForFeatureClassXfer)                          \
+  X(QVO3::FeatureWithSubgeometriesXfer)                            \
+  X(QVO3::LinkedFeatureInfoXfer)                                   \
+  X(QVO3::ImageCoordinates)                                        \
+  X(QVO3::AttachedImageMetadata)                                   \
+  X(QVO3::Texture)                                                 \
+  X(QVO3::Result_FeatureDescriptionXfer_SerializableError)         \
+  X(QVO3::Result_Vec_FeatureDescriptionXfer_SerializableError)     \
   X(QVO3::Result_FeatureDataForFeatureClassXfer_SerializableError) \
   X(QVO3::Result_FeatureWithSubgeometriesXfer_SerializableError)
 QVO3_FEATURES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -17,8 +17,8 @@ struct LockInfoXfer {
   std::string created_at;
   std::string owner;
   FeatureLockStateXfer lock_state;
-  static constexpr auto fields =
-      bridgecodec::field_list<&LockInfoXfer::lock, &LockInfoXfer::created_at, &LockInfoXfer::owner, &LockInfoXfer::lock_state>{};
+  static constexpr auto fields = bridgecodec::field_list<&LockInfoXfer::lock, &LockInfoXfer::created_at,
+                                                         &LockInfoXfer::owner, &LockInfoXfer::lock_state>{};
   bool operator==(const LockInfoXfer&) const = default;
 };
 
@@ -29,8 +29,8 @@ using Result_Vec_LockInfoXfer_SerializableError = Result<std::vector<LockInfoXfe
 
 // The records and enumerations of this header whose codec locks_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_LOCKS_CODEC_TYPES(X) \
-  X(QVO3::LockInfoXfer) \
+#define QVO3_LOCKS_CODEC_TYPES(X)                \
+  X(QVO3::LockInfoXfer)                          \
   X(QVO3::Result_LockInfoXfer_SerializableError) \
   X(QVO3::Result_Vec_LockInfoXfer_SerializableError)
 QVO3_LOCKS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -23,7 +23,8 @@ struct ElementXfer {
   std::int64_t id = 0;
   std::string label;
   std::int32_t owner_id = 0;
-  static constexpr auto fields = bridgecodec::field_list<&ElementXfer::id, &ElementXfer::label, &ElementXfer::owner_id>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ElementXfer::id, &ElementXfer::label, &ElementXfer::owner_id>{};
   bool operator==(const ElementXfer&) const = default;
 };
 
@@ -41,8 +42,8 @@ struct LinkedElementXfer {
   ElementXfer element;
   NodeLinkXfer node_link;
   std::int64_t child_count = 0;
-  static constexpr auto fields =
-      bridgecodec::field_list<&LinkedElementXfer::element, &LinkedElementXfer::node_link, &LinkedElementXfer::child_count>{};
+  static constexpr auto fields = bridgecodec::field_list<&LinkedElementXfer::element, &LinkedElementXfer::node_link,
+                                                         &LinkedElementXfer::child_count>{};
   bool operator==(const LinkedElementXfer&) const = default;
 };
 
@@ -67,8 +68,9 @@ struct ZiviPropertyDescriptionXfer {
   // The table of allowed values of a constrained property.
   std::optional<ConstrainedAttributeDataXfer> constrained_data;
   static constexpr auto fields =
-      bridgecodec::field_list<&ZiviPropertyDescriptionXfer::id, &ZiviPropertyDescriptionXfer::name, &ZiviPropertyDescriptionXfer::dtype,
-                 &ZiviPropertyDescriptionXfer::owner_id, &ZiviPropertyDescriptionXfer::constrained_data>{};
+      bridgecodec::field_list<&ZiviPropertyDescriptionXfer::id, &ZiviPropertyDescriptionXfer::name,
+                              &ZiviPropertyDescriptionXfer::dtype, &ZiviPropertyDescriptionXfer::owner_id,
+                              &ZiviPropertyDescriptionXfer::constrained_data>{};
   bool operator==(const ZiviPropertyDescriptionXfer&) const = default;
 };
 
@@ -79,8 +81,9 @@ struct ZiviPropertyValueXfer {
   ZiviAttributeValueXfer value;
   // Further values of a constrained property, taken from its value table.
   std::vector<ObjectAttributeValue> constrained_values;
-  static constexpr auto fields = bridgecodec::field_list<&ZiviPropertyValueXfer::element_link, &ZiviPropertyValueXfer::property,
-                                            &ZiviPropertyValueXfer::value, &ZiviPropertyValueXfer::constrained_values>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ZiviPropertyValueXfer::element_link, &ZiviPropertyValueXfer::property,
+                              &ZiviPropertyValueXfer::value, &ZiviPropertyValueXfer::constrained_values>{};
   bool operator==(const ZiviPropertyValueXfer&) const = default;
 };
 
@@ -105,7 +108,8 @@ struct FeatureLabelXfer {
 struct LinkAndGeometryIdXfer {
   std::int64_t link_id = 0;
   std::int64_t geometry_id = 0;
-  static constexpr auto fields = bridgecodec::field_list<&LinkAndGeometryIdXfer::link_id, &LinkAndGeometryIdXfer::geometry_id>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&LinkAndGeometryIdXfer::link_id, &LinkAndGeometryIdXfer::geometry_id>{};
   bool operator==(const LinkAndGeometryIdXfer&) const = default;
 };
 
@@ -135,25 +139,25 @@ using Result_Vec_GetElementsResponseXfer_SerializableError = Result<std::vector<
 
 // The records and enumerations of this header whose codec model_tree_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_MODEL_TREE_CODEC_TYPES(X) \
-  X(QVO3::ElementXfer) \
-  X(QVO3::NewElementXfer) \
-  X(QVO3::LinkedElementXfer) \
-  X(QVO3::ZiviAttributeValueXfer) \
-  X(QVO3::ZiviPropertyDescriptionXfer) \
-  X(QVO3::ZiviPropertyValueXfer) \
-  X(QVO3::ChildElementsInfoXfer) \
-  X(QVO3::FeatureLabelXfer) \
-  X(QVO3::LinkAndGeometryIdXfer) \
-  X(QVO3::Result_ElementXfer_SerializableError) \
-  X(QVO3::Result_Vec_ElementXfer_SerializableError) \
-  X(QVO3::Result_LinkedElementXfer_SerializableError) \
-  X(QVO3::Result_ZiviPropertyDescriptionXfer_SerializableError) \
+#define QVO3_MODEL_TREE_CODEC_TYPES(X)                              \
+  X(QVO3::ElementXfer)                                              \
+  X(QVO3::NewElementXfer)                                           \
+  X(QVO3::LinkedElementXfer)                                        \
+  X(QVO3::ZiviAttributeValueXfer)                                   \
+  X(QVO3::ZiviPropertyDescriptionXfer)                              \
+  X(QVO3::ZiviPropertyValueXfer)                                    \
+  X(QVO3::ChildElementsInfoXfer)                                    \
+  X(QVO3::FeatureLabelXfer)                                         \
+  X(QVO3::LinkAndGeometryIdXfer)                                    \
+  X(QVO3::Result_ElementXfer_SerializableError)                     \
+  X(QVO3::Result_Vec_ElementXfer_SerializableError)                 \
+  X(QVO3::Result_LinkedElementXfer_SerializableError)               \
+  X(QVO3::Result_ZiviPropertyDescriptionXfer_SerializableError)     \
   X(QVO3::Result_Vec_ZiviPropertyDescriptionXfer_SerializableError) \
-  X(QVO3::Result_Vec_ZiviPropertyValueXfer_SerializableError) \
-  X(QVO3::Result_ChildElementsInfoXfer_SerializableError) \
-  X(QVO3::Result_Vec_FeatureLabelXfer_SerializableError) \
-  X(QVO3::Result_Vec_LinkAndGeometryIdXfer_SerializableError) \
-  X(QVO3::GetElementsResponseXfer) \
+  X(QVO3::Result_Vec_ZiviPropertyValueXfer_SerializableError)       \
+  X(QVO3::Result_ChildElementsInfoXfer_SerializableError)           \
+  X(QVO3::Result_Vec_FeatureLabelXfer_SerializableError)            \
+  X(QVO3::Result_Vec_LinkAndGeometryIdXfer_SerializableError)       \
+  X(QVO3::GetElementsResponseXfer)                                  \
   X(QVO3::Result_Vec_GetElementsResponseXfer_SerializableError)
 QVO3_MODEL_TREE_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -31,9 +31,9 @@ struct NodeLinkXfer {
   std::int32_t owner_id = 0;
   std::int64_t sibling_rank = 0;
 
-  static constexpr auto fields = bridgecodec::field_list<&NodeLinkXfer::id,        &NodeLinkXfer::ref_id,
-                                            &NodeLinkXfer::target_type, &NodeLinkXfer::parent_id,
-                                            &NodeLinkXfer::owner_id,  &NodeLinkXfer::sibling_rank>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&NodeLinkXfer::id, &NodeLinkXfer::ref_id, &NodeLinkXfer::target_type,
+                              &NodeLinkXfer::parent_id, &NodeLinkXfer::owner_id, &NodeLinkXfer::sibling_rank>{};
   bool operator==(const NodeLinkXfer&) const = default;
 };
 
@@ -42,7 +42,7 @@ struct NodeLinkXfer {
 // The records and enumerations of this header whose codec node_link_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
 #define QVO3_NODE_LINK_CODEC_TYPES(X) \
-  X(QVO3::TargetTypeXfer) \
-  X(QVO3::WebAccessLevelXfer) \
+  X(QVO3::TargetTypeXfer)             \
+  X(QVO3::WebAccessLevelXfer)         \
   X(QVO3::NodeLinkXfer)
 QVO3_NODE_LINK_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -40,7 +40,7 @@ struct ProfileForCrossSectionXfer {
   std::string label;                          // the profile feature's name
   static constexpr auto fields =
       bridgecodec::field_list<&ProfileForCrossSectionXfer::location_line, &ProfileForCrossSectionXfer::profile_lines,
-                 &ProfileForCrossSectionXfer::attributes, &ProfileForCrossSectionXfer::label>{};
+                              &ProfileForCrossSectionXfer::attributes, &ProfileForCrossSectionXfer::label>{};
   bool operator==(const ProfileForCrossSectionXfer&) const = default;
 };
 
@@ -50,9 +50,9 @@ using Result_ProfileForCrossSectionXfer_SerializableError = Result<ProfileForCro
 
 // The records and enumerations of this header whose codec profiles_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_PROFILES_CODEC_TYPES(X) \
-  X(QVO3::LocationLineXfer) \
-  X(QVO3::ProfileLineXfer) \
+#define QVO3_PROFILES_CODEC_TYPES(X)  \
+  X(QVO3::LocationLineXfer)           \
+  X(QVO3::ProfileLineXfer)            \
   X(QVO3::ProfileForCrossSectionXfer) \
   X(QVO3::Result_ProfileForCrossSectionXfer_SerializableError)
 QVO3_PROFILES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -24,9 +24,10 @@ struct QueryFilterXfer {
   std::optional<AreaLimiterXfer> spatial_filter;
   std::optional<std::string> version_filter;
   static constexpr auto fields =
-      bridgecodec::field_list<&QueryFilterXfer::id,          &QueryFilterXfer::name,           &QueryFilterXfer::owner_id,
-                 &QueryFilterXfer::created_at,  &QueryFilterXfer::updated_at,     &QueryFilterXfer::attribute_filter,
-                 &QueryFilterXfer::fc_filter,   &QueryFilterXfer::spatial_filter, &QueryFilterXfer::version_filter>{};
+      bridgecodec::field_list<&QueryFilterXfer::id, &QueryFilterXfer::name, &QueryFilterXfer::owner_id,
+                              &QueryFilterXfer::created_at, &QueryFilterXfer::updated_at,
+                              &QueryFilterXfer::attribute_filter, &QueryFilterXfer::fc_filter,
+                              &QueryFilterXfer::spatial_filter, &QueryFilterXfer::version_filter>{};
   bool operator==(const QueryFilterXfer&) const = default;
 };
 
@@ -41,12 +42,12 @@ struct QueryFilterSummaryXfer {
   bool has_fc_filter = false;
   bool has_spatial_filter = false;
   bool has_version_filter = false;
-  static constexpr auto fields = bridgecodec::field_list<
-      &QueryFilterSummaryXfer::id,                   &QueryFilterSummaryXfer::name,
-      &QueryFilterSummaryXfer::owner_id,             &QueryFilterSummaryXfer::created_at,
-      &QueryFilterSummaryXfer::updated_at,           &QueryFilterSummaryXfer::has_attribute_filter,
-      &QueryFilterSummaryXfer::has_fc_filter,        &QueryFilterSummaryXfer::has_spatial_filter,
-      &QueryFilterSummaryXfer::has_version_filter>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&QueryFilterSummaryXfer::id, &QueryFilterSummaryXfer::name,
+                              &QueryFilterSummaryXfer::owner_id, &QueryFilterSummaryXfer::created_at,
+                              &QueryFilterSummaryXfer::updated_at, &QueryFilterSummaryXfer::has_attribute_filter,
+                              &QueryFilterSummaryXfer::has_fc_filter, &QueryFilterSummaryXfer::has_spatial_filter,
+                              &QueryFilterSummaryXfer::has_version_filter>{};
   bool operator==(const QueryFilterSummaryXfer&) const = default;
 };
 
@@ -57,9 +58,9 @@ using Result_Vec_QueryFilterSummaryXfer_SerializableError = Result<std::vector<Q
 
 // The records and enumerations of this header whose codec query_filters_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_QUERY_FILTERS_CODEC_TYPES(X) \
-  X(QVO3::QueryFilterXfer) \
-  X(QVO3::QueryFilterSummaryXfer) \
+#define QVO3_QUERY_FILTERS_CODEC_TYPES(X)           \
+  X(QVO3::QueryFilterXfer)                          \
+  X(QVO3::QueryFilterSummaryXfer)                   \
   X(QVO3::Result_QueryFilterXfer_SerializableError) \
   X(QVO3::Result_Vec_QueryFilterSummaryXfer_SerializableError)
 QVO3_QUERY_FILTERS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -82,16 +82,16 @@ using Result_Vec_WebAccessLevelXfer_SerializableError = Result<std::vector<WebAc
 
 // The records and enumerations of this header whose codec result_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_RESULT_CODEC_TYPES(X) \
-  X(QVO3::Result_void_SerializableError) \
-  X(QVO3::Result_bool_SerializableError) \
-  X(QVO3::Result_i64_SerializableError) \
-  X(QVO3::Result_String_SerializableError) \
-  X(QVO3::Result_Vec_String_SerializableError) \
-  X(QVO3::Result_BoundingBox_SerializableError) \
-  X(QVO3::Result_SrsDefinitionXfer_SerializableError) \
+#define QVO3_RESULT_CODEC_TYPES(X)                        \
+  X(QVO3::Result_void_SerializableError)                  \
+  X(QVO3::Result_bool_SerializableError)                  \
+  X(QVO3::Result_i64_SerializableError)                   \
+  X(QVO3::Result_String_SerializableError)                \
+  X(QVO3::Result_Vec_String_SerializableError)            \
+  X(QVO3::Result_BoundingBox_SerializableError)           \
+  X(QVO3::Result_SrsDefinitionXfer_SerializableError)     \
   X(QVO3::Result_Vec_SrsDefinitionXfer_SerializableError) \
-  X(QVO3::Result_NodeLinkXfer_SerializableError) \
-  X(QVO3::Result_Vec_NodeLinkXfer_SerializableError) \
+  X(QVO3::Result_NodeLinkXfer_SerializableError)          \
+  X(QVO3::Result_Vec_NodeLinkXfer_SerializableError)      \
   X(QVO3::Result_Vec_WebAccessLevelXfer_SerializableError)
 QVO3_RESULT_CODEC_TYPES(BRIDGECODEC_EXTERN)

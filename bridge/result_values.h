@@ -21,7 +21,8 @@ namespace QVO3 {
 struct BoundingBoxWithSrsIdXfer {
   BoundingBox bbox;
   std::int32_t srs_id = 0;
-  static constexpr auto fields = bridgecodec::field_list<&BoundingBoxWithSrsIdXfer::bbox, &BoundingBoxWithSrsIdXfer::srs_id>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&BoundingBoxWithSrsIdXfer::bbox, &BoundingBoxWithSrsIdXfer::srs_id>{};
   bool operator==(const BoundingBoxWithSrsIdXfer&) const = default;
 };
 
@@ -32,7 +33,8 @@ struct GeometryHullResultXfer {
   std::int64_t geometry_id = 0;
   std::int64_t version_id = 0;
   static constexpr auto fields =
-      bridgecodec::field_list<&GeometryHullResultXfer::id, &GeometryHullResultXfer::geometry_id, &GeometryHullResultXfer::version_id>{};
+      bridgecodec::field_list<&GeometryHullResultXfer::id, &GeometryHullResultXfer::geometry_id,
+                              &GeometryHullResultXfer::version_id>{};
   bool operator==(const GeometryHullResultXfer&) const = default;
 };
 
@@ -60,13 +62,13 @@ using Result_ParseResultXfer_SerializableError = Result<ParseResultXfer>;
 
 // The records and enumerations of this header whose codec result_values_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_RESULT_VALUES_CODEC_TYPES(X) \
-  X(QVO3::BoundingBoxWithSrsIdXfer) \
-  X(QVO3::GeometryHullResultXfer) \
-  X(QVO3::HullVersion) \
-  X(QVO3::ParseResultXfer) \
+#define QVO3_RESULT_VALUES_CODEC_TYPES(X)                    \
+  X(QVO3::BoundingBoxWithSrsIdXfer)                          \
+  X(QVO3::GeometryHullResultXfer)                            \
+  X(QVO3::HullVersion)                                       \
+  X(QVO3::ParseResultXfer)                                   \
   X(QVO3::Result_BoundingBoxWithSrsIdXfer_SerializableError) \
-  X(QVO3::Result_GeometryHullResultXfer_SerializableError) \
-  X(QVO3::Result_Option_HullVersion_SerializableError) \
+  X(QVO3::Result_GeometryHullResultXfer_SerializableError)   \
+  X(QVO3::Result_Option_HullVersion_SerializableError)       \
   X(QVO3::Result_ParseResultXfer_SerializableError)
 QVO3_RESULT_VALUES_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -30,9 +30,8 @@ struct TriangleWithColorXfer {
   Point_f64 b;
   Point_f64 c;
   Color color;
-  static constexpr auto fields =
-      bridgecodec::field_list<&TriangleWithColorXfer::a, &TriangleWithColorXfer::b, &TriangleWithColorXfer::c,
-                 &TriangleWithColorXfer::color>{};
+  static constexpr auto fields = bridgecodec::field_list<&TriangleWithColorXfer::a, &TriangleWithColorXfer::b,
+                                                         &TriangleWithColorXfer::c, &TriangleWithColorXfer::color>{};
   bool operator==(const TriangleWithColorXfer&) const = default;
 };
 
@@ -40,7 +39,8 @@ struct TriangleWithColorXfer {
 struct Segment3WithColorXfer {
   Segment3_f64 segment;
   Color color;
-  static constexpr auto fields = bridgecodec::field_list<&Segment3WithColorXfer::segment, &Segment3WithColorXfer::color>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&Segment3WithColorXfer::segment, &Segment3WithColorXfer::color>{};
   bool operator==(const Segment3WithColorXfer&) const = default;
 };
 
@@ -56,9 +56,10 @@ struct IntersectionPlaneXfer {
   std::uint32_t resolution_y = 0;  // cells down
   std::vector<Color> colors;
   static constexpr auto fields =
-      bridgecodec::field_list<&IntersectionPlaneXfer::section_subrect_start, &IntersectionPlaneXfer::section_subrect_width,
-                 &IntersectionPlaneXfer::section_subrect_depth, &IntersectionPlaneXfer::resolution_x,
-                 &IntersectionPlaneXfer::resolution_y, &IntersectionPlaneXfer::colors>{};
+      bridgecodec::field_list<&IntersectionPlaneXfer::section_subrect_start,
+                              &IntersectionPlaneXfer::section_subrect_width,
+                              &IntersectionPlaneXfer::section_subrect_depth, &IntersectionPlaneXfer::resolution_x,
+                              &IntersectionPlaneXfer::resolution_y, &IntersectionPlaneXfer::colors>{};
   bool operator==(const IntersectionPlaneXfer&) const = default;
 };
 
@@ -69,8 +70,9 @@ struct IntersectionLineXfer {
   double line_length = 0;
   std::uint32_t resolution = 0;
   std::vector<Color> values;
-  static constexpr auto fields = bridgecodec::field_list<&IntersectionLineXfer::line_start, &IntersectionLineXfer::line_length,
-                                            &IntersectionLineXfer::resolution, &IntersectionLineXfer::values>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&IntersectionLineXfer::line_start, &IntersectionLineXfer::line_length,
+                              &IntersectionLineXfer::resolution, &IntersectionLineXfer::values>{};
   bool operator==(const IntersectionLineXfer&) const = default;
 };
 
@@ -79,9 +81,9 @@ struct MultiPointWithColorMapInfoXfer {
   std::vector<Point_f64> value;
   std::int64_t colormap_value = 0;
   Color color;
-  static constexpr auto fields = bridgecodec::field_list<&MultiPointWithColorMapInfoXfer::value,
-                                            &MultiPointWithColorMapInfoXfer::colormap_value,
-                                            &MultiPointWithColorMapInfoXfer::color>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&MultiPointWithColorMapInfoXfer::value, &MultiPointWithColorMapInfoXfer::colormap_value,
+                              &MultiPointWithColorMapInfoXfer::color>{};
   bool operator==(const MultiPointWithColorMapInfoXfer&) const = default;
 };
 
@@ -92,8 +94,8 @@ struct MultiPolygonWithColormapInfoXfer {
   std::int64_t colormap_value = 0;
   Color color;
   static constexpr auto fields = bridgecodec::field_list<&MultiPolygonWithColormapInfoXfer::multi_polygons,
-                                            &MultiPolygonWithColormapInfoXfer::colormap_value,
-                                            &MultiPolygonWithColormapInfoXfer::color>{};
+                                                         &MultiPolygonWithColormapInfoXfer::colormap_value,
+                                                         &MultiPolygonWithColormapInfoXfer::color>{};
   bool operator==(const MultiPolygonWithColormapInfoXfer&) const = default;
 };
 
@@ -148,16 +150,16 @@ struct PropertyHorizontalSectionResultXfer {
 struct CrossSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   CrossSectionResultXfer section_result;
-  static constexpr auto fields =
-      bridgecodec::field_list<&CrossSectionResultWithIdXfer::feature_id, &CrossSectionResultWithIdXfer::section_result>{};
+  static constexpr auto fields = bridgecodec::field_list<&CrossSectionResultWithIdXfer::feature_id,
+                                                         &CrossSectionResultWithIdXfer::section_result>{};
   bool operator==(const CrossSectionResultWithIdXfer&) const = default;
 };
 
 struct HorizontalSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   HorizontalSectionResultXfer section_result;
-  static constexpr auto fields =
-      bridgecodec::field_list<&HorizontalSectionResultWithIdXfer::feature_id, &HorizontalSectionResultWithIdXfer::section_result>{};
+  static constexpr auto fields = bridgecodec::field_list<&HorizontalSectionResultWithIdXfer::feature_id,
+                                                         &HorizontalSectionResultWithIdXfer::section_result>{};
   bool operator==(const HorizontalSectionResultWithIdXfer&) const = default;
 };
 
@@ -165,7 +167,7 @@ struct PropertyCrossSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   PropertyCrossSectionResultXfer section_result;
   static constexpr auto fields = bridgecodec::field_list<&PropertyCrossSectionResultWithIdXfer::feature_id,
-                                            &PropertyCrossSectionResultWithIdXfer::section_result>{};
+                                                         &PropertyCrossSectionResultWithIdXfer::section_result>{};
   bool operator==(const PropertyCrossSectionResultWithIdXfer&) const = default;
 };
 
@@ -173,7 +175,7 @@ struct PropertyHorizontalSectionResultWithIdXfer {
   std::int64_t feature_id = 0;
   PropertyHorizontalSectionResultXfer section_result;
   static constexpr auto fields = bridgecodec::field_list<&PropertyHorizontalSectionResultWithIdXfer::feature_id,
-                                            &PropertyHorizontalSectionResultWithIdXfer::section_result>{};
+                                                         &PropertyHorizontalSectionResultWithIdXfer::section_result>{};
   bool operator==(const PropertyHorizontalSectionResultWithIdXfer&) const = default;
 };
 
@@ -181,8 +183,8 @@ struct PropertyHorizontalSectionResultWithIdXfer {
 struct SgridSectionResultXfer {
   std::int64_t colormap_id = 0;
   std::vector<MultiPolygonWithColormapInfoXfer> polygons_with_colormap_info;
-  static constexpr auto fields =
-      bridgecodec::field_list<&SgridSectionResultXfer::colormap_id, &SgridSectionResultXfer::polygons_with_colormap_info>{};
+  static constexpr auto fields = bridgecodec::field_list<&SgridSectionResultXfer::colormap_id,
+                                                         &SgridSectionResultXfer::polygons_with_colormap_info>{};
   bool operator==(const SgridSectionResultXfer&) const = default;
 };
 
@@ -244,33 +246,33 @@ using Result_Vec_PropertyHorizontalSectionResultWithIdXfer_SerializableError =
 
 // The records and enumerations of this header whose codec sections_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_SECTIONS_CODEC_TYPES(X) \
-  X(QVO3::TriangleWithColorXfer) \
-  X(QVO3::Segment3WithColorXfer) \
-  X(QVO3::IntersectionPlaneXfer) \
-  X(QVO3::IntersectionLineXfer) \
-  X(QVO3::MultiPointWithColorMapInfoXfer) \
-  X(QVO3::MultiPolygonWithColormapInfoXfer) \
-  X(QVO3::CrossSectionResultXfer) \
-  X(QVO3::HorizontalSectionResultXfer) \
-  X(QVO3::PropertyCrossSectionResultXfer) \
-  X(QVO3::PropertyHorizontalSectionResultXfer) \
-  X(QVO3::CrossSectionResultWithIdXfer) \
-  X(QVO3::HorizontalSectionResultWithIdXfer) \
-  X(QVO3::PropertyCrossSectionResultWithIdXfer) \
-  X(QVO3::PropertyHorizontalSectionResultWithIdXfer) \
-  X(QVO3::SgridSectionResultXfer) \
-  X(QVO3::BoreholeResultXfer) \
-  X(QVO3::PropertyBoreholeResultXfer) \
-  X(QVO3::SGridBoreholeXfer) \
-  X(QVO3::SGridBoreholesResultXfer) \
-  X(QVO3::Result_BoreholeResultXfer_SerializableError) \
-  X(QVO3::Result_Vec_BoreholeResultXfer_SerializableError) \
-  X(QVO3::Result_PropertyBoreholeResultXfer_SerializableError) \
-  X(QVO3::Result_SGridBoreholesResultXfer_SerializableError) \
-  X(QVO3::Result_SgridSectionResultXfer_SerializableError) \
-  X(QVO3::Result_Vec_CrossSectionResultWithIdXfer_SerializableError) \
-  X(QVO3::Result_Vec_HorizontalSectionResultWithIdXfer_SerializableError) \
+#define QVO3_SECTIONS_CODEC_TYPES(X)                                         \
+  X(QVO3::TriangleWithColorXfer)                                             \
+  X(QVO3::Segment3WithColorXfer)                                             \
+  X(QVO3::IntersectionPlaneXfer)                                             \
+  X(QVO3::IntersectionLineXfer)                                              \
+  X(QVO3::MultiPointWithColorMapInfoXfer)                                    \
+  X(QVO3::MultiPolygonWithColormapInfoXfer)                                  \
+  X(QVO3::CrossSectionResultXfer)                                            \
+  X(QVO3::HorizontalSectionResultXfer)                                       \
+  X(QVO3::PropertyCrossSectionResultXfer)                                    \
+  X(QVO3::PropertyHorizontalSectionResultXfer)                               \
+  X(QVO3::CrossSectionResultWithIdXfer)                                      \
+  X(QVO3::HorizontalSectionResultWithIdXfer)                                 \
+  X(QVO3::PropertyCrossSectionResultWithIdXfer)                              \
+  X(QVO3::PropertyHorizontalSectionResultWithIdXfer)                         \
+  X(QVO3::SgridSectionResultXfer)                                            \
+  X(QVO3::BoreholeResultXfer)                                                \
+  X(QVO3::PropertyBoreholeResultXfer)                                        \
+  X(QVO3::SGridBoreholeXfer)                                                 \
+  X(QVO3::SGridBoreholesResultXfer)                                          \
+  X(QVO3::Result_BoreholeResultXfer_SerializableError)                       \
+  X(QVO3::Result_Vec_BoreholeResultXfer_SerializableError)                   \
+  X(QVO3::Result_PropertyBoreholeResultXfer_SerializableError)               \
+  X(QVO3::Result_SGridBoreholesResultXfer_SerializableError)                 \
+  X(QVO3::Result_SgridSectionResultXfer_SerializableError)                   \
+  X(QVO3::Result_Vec_CrossSectionResultWithIdXfer_SerializableError)         \
+  X(QVO3::Result_Vec_HorizontalSectionResultWithIdXfer_SerializableError)    \
   X(QVO3::Result_Vec_PropertyCrossSectionResultWithIdXfer_SerializableError) \
   X(QVO3::Result_Vec_PropertyHorizontalSectionResultWithIdXfer_SerializableError)
 QVO3_SECTIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -30,15 +30,17 @@ namespace QVO3 {
 
 // Trace identification code: the variant at index i is the standard's code
 // i - 1; Invalid stands for every code the standard does not define.
-#define QVO3_TRACE_ID_CODE_VARIANTS(X)                                                                               \
-  X(Other) X(Unknown) X(TimeDomainSeismic) X(Dead) X(Dummy) X(TimeBreak) X(Uphole) X(Sweep) X(Timing) X(Waterbreak) \
-  X(NearFieldGunSig) X(FarFieldGunSig) X(SeismicPressureSensor) X(MulticomponentVertical)                           \
-  X(MulticomponentCrossLine) X(MulticomponentInLine) X(RotatedVertical) X(RotatedTransverse) X(RotatedRadial)       \
-  X(VibratorReactionMass) X(VibratorBaseplate) X(VibratorEstimatedGroundForce) X(VibratorReference)                 \
-  X(TimeVelocityPairs) X(TimeDepthPairs) X(DepthVelocityPairs) X(DepthDomainSeismic) X(GravityPotential)            \
-  X(EFVertical) X(EFCrossLine) X(EFInLine) X(RotatedEFVertical) X(RotatedEFTransverse) X(RotatedEFRadial)            \
-  X(MFVertical) X(MFCrossLine) X(MFInLine) X(RotatedMFVertical) X(RotatedMFTransverse) X(RotatedMFRadial)            \
-  X(RotatedSensorPitch) X(RotatedSensorRoll) X(RotatedSensorYaw) X(Invalid)
+#define QVO3_TRACE_ID_CODE_VARIANTS(X)                                                                                \
+  X(Other)                                                                                                            \
+  X(Unknown) X(TimeDomainSeismic) X(Dead) X(Dummy) X(TimeBreak) X(Uphole) X(Sweep) X(Timing) X(Waterbreak)            \
+      X(NearFieldGunSig) X(FarFieldGunSig) X(SeismicPressureSensor) X(MulticomponentVertical)                         \
+          X(MulticomponentCrossLine) X(MulticomponentInLine) X(RotatedVertical) X(RotatedTransverse) X(RotatedRadial) \
+              X(VibratorReactionMass) X(VibratorBaseplate) X(VibratorEstimatedGroundForce) X(VibratorReference)       \
+                  X(TimeVelocityPairs) X(TimeDepthPairs) X(DepthVelocityPairs) X(DepthDomainSeismic)                  \
+                      X(GravityPotential) X(EFVertical) X(EFCrossLine) X(EFInLine) X(RotatedEFVertical)               \
+                          X(RotatedEFTransverse) X(RotatedEFRadial) X(MFVertical) X(MFCrossLine) X(MFInLine)          \
+                              X(RotatedMFVertical) X(RotatedMFTransverse) X(RotatedMFRadial) X(RotatedSensorPitch)    \
+                                  X(RotatedSensorRoll) X(RotatedSensorYaw) X(Invalid)
 struct TraceIdCode {
   QVO3_UNIT_ENUMERATION(TraceIdCode, QVO3_TRACE_ID_CODE_VARIANTS)
 };
@@ -112,17 +114,18 @@ struct FixedLengthTraces {
   QVO3_UNIT_ENUMERATION(FixedLengthTraces, QVO3_FIXED_LENGTH_TRACES_VARIANTS)
 };
 
-#define QVO3_SAMPLE_FORMAT_CODE_VARIANTS(X)                                                                    \
-  X(IbmFloat32) X(Int32) X(Int16) X(FixPoint32) X(Float32) X(Float64) X(Int24) X(Int8) X(Int64) X(UInt32) \
-  X(UInt16) X(UInt64) X(UInt24) X(UInt8)
+#define QVO3_SAMPLE_FORMAT_CODE_VARIANTS(X)                                                                     \
+  X(IbmFloat32)                                                                                                 \
+  X(Int32) X(Int16) X(FixPoint32) X(Float32) X(Float64) X(Int24) X(Int8) X(Int64) X(UInt32) X(UInt16) X(UInt64) \
+      X(UInt24) X(UInt8)
 struct SampleFormatCode {
   QVO3_UNIT_ENUMERATION(SampleFormatCode, QVO3_SAMPLE_FORMAT_CODE_VARIANTS)
 };
 
-#define QVO3_TRACE_SORTING_CODE_VARIANTS(X)                                                               \
-  X(Other) X(Unknown) X(AsRec) X(CDPEnsemble) X(SingleFoldContinuous) X(HorizontalStack)                \
-  X(CommonSourcePoint) X(CommonReceiverPoint) X(CommonOffsetPoint) X(CommonMidPoint) X(CommonConversionPoint) \
-  X(Invalid)
+#define QVO3_TRACE_SORTING_CODE_VARIANTS(X)                                                          \
+  X(Other)                                                                                           \
+  X(Unknown) X(AsRec) X(CDPEnsemble) X(SingleFoldContinuous) X(HorizontalStack) X(CommonSourcePoint) \
+      X(CommonReceiverPoint) X(CommonOffsetPoint) X(CommonMidPoint) X(CommonConversionPoint) X(Invalid)
 struct TraceSortingCode {
   QVO3_UNIT_ENUMERATION(TraceSortingCode, QVO3_TRACE_SORTING_CODE_VARIANTS)
 };
@@ -144,9 +147,10 @@ struct VibratoryPolarityCode {
   QVO3_UNIT_ENUMERATION(VibratoryPolarityCode, QVO3_VIBRATORY_POLARITY_CODE_VARIANTS)
 };
 
-#define QVO3_MEASUREMENT_UNIT_VARIANTS(X)                                                                  \
-  X(Other) X(Unknown) X(Pascal) X(Volts) X(Millivolts) X(Amperes) X(Meters) X(MetersPerSecond) \
-  X(MetersPerSecond2) X(Newton) X(Watt) X(Invalid)
+#define QVO3_MEASUREMENT_UNIT_VARIANTS(X)                                                                           \
+  X(Other)                                                                                                          \
+  X(Unknown) X(Pascal) X(Volts) X(Millivolts) X(Amperes) X(Meters) X(MetersPerSecond) X(MetersPerSecond2) X(Newton) \
+      X(Watt) X(Invalid)
 struct TraceValueUnit {
   QVO3_UNIT_ENUMERATION(TraceValueUnit, QVO3_MEASUREMENT_UNIT_VARIANTS)
 };
@@ -154,10 +158,11 @@ struct TransductionUnits {
   QVO3_UNIT_ENUMERATION(TransductionUnits, QVO3_MEASUREMENT_UNIT_VARIANTS)
 };
 
-#define QVO3_SOURCE_TYPE_VARIANTS(X)                                                                        \
-  X(Unknown) X(VibratoryVertical) X(VibratoryCrossLine) X(VibratoryInLine) X(ImpulsiveVertical)           \
-  X(ImpulsiveCrossLine) X(ImpulsiveInLine) X(DistributedImpulsiveVertical) X(DistributedImpulsiveCrossLine) \
-  X(DistributedImpulsiveInLine) X(Invalid)
+#define QVO3_SOURCE_TYPE_VARIANTS(X)                                                                       \
+  X(Unknown)                                                                                               \
+  X(VibratoryVertical) X(VibratoryCrossLine) X(VibratoryInLine) X(ImpulsiveVertical) X(ImpulsiveCrossLine) \
+      X(ImpulsiveInLine) X(DistributedImpulsiveVertical) X(DistributedImpulsiveCrossLine)                  \
+          X(DistributedImpulsiveInLine) X(Invalid)
 struct SourceType {
   QVO3_UNIT_ENUMERATION(SourceType, QVO3_SOURCE_TYPE_VARIANTS)
 };
@@ -191,8 +196,8 @@ struct SegyAttributeKey {
   QVO3_UNIT_VARIANT(VolumeLabel)
   QVO3_UNIT_VARIANT(SegySettings)
   QVO3_DATA_VARIANT(ExtraTextHeader, std::uint16_t)
-  using Variant =
-      std::variant<SampleInterval, MaxTraceLength, TextHeader, BinaryHeader, VolumeLabel, SegySettings, ExtraTextHeader>;
+  using Variant = std::variant<SampleInterval, MaxTraceLength, TextHeader, BinaryHeader, VolumeLabel, SegySettings,
+                               ExtraTextHeader>;
   Variant value;
   bool operator==(const SegyAttributeKey&) const = default;
 };
@@ -216,12 +221,11 @@ struct TapeLabel {
   std::array<std::uint8_t, 14> extra{};
 
   static constexpr auto fields =
-      bridgecodec::field_list<&TapeLabel::storage_unit_seq_no,  &TapeLabel::segy_revision_no,
-                 &TapeLabel::storage_unit_structure, &TapeLabel::binding_number,
-                 &TapeLabel::max_block_size,         &TapeLabel::producing_organisation_code,
-                 &TapeLabel::creation_date,          &TapeLabel::serial_number,
-                 &TapeLabel::external_label,         &TapeLabel::recording_entity,
-                 &TapeLabel::extra>{};
+      bridgecodec::field_list<&TapeLabel::storage_unit_seq_no, &TapeLabel::segy_revision_no,
+                              &TapeLabel::storage_unit_structure, &TapeLabel::binding_number,
+                              &TapeLabel::max_block_size, &TapeLabel::producing_organisation_code,
+                              &TapeLabel::creation_date, &TapeLabel::serial_number, &TapeLabel::external_label,
+                              &TapeLabel::recording_entity, &TapeLabel::extra>{};
   bool operator==(const TapeLabel&) const = default;
 };
 
@@ -261,38 +265,17 @@ struct BinHeader {
   TimeBasisCode time_basis_code;
   bool binary_flag_direction_is_le = false;  // the file's binary values are little-endian
 
-  static constexpr auto fields = bridgecodec::field_list<&BinHeader::job_id,
-                                            &BinHeader::line_number,
-                                            &BinHeader::reel_number,
-                                            &BinHeader::no_traces,
-                                            &BinHeader::no_aux_traces,
-                                            &BinHeader::sample_interval,
-                                            &BinHeader::sample_interval_original,
-                                            &BinHeader::no_samples,
-                                            &BinHeader::no_samples_original,
-                                            &BinHeader::sample_format_code,
-                                            &BinHeader::ensemble_fold,
-                                            &BinHeader::sorting_code,
-                                            &BinHeader::vertical_sum,
-                                            &BinHeader::sweep_frequency_start,
-                                            &BinHeader::sweep_frequency_end,
-                                            &BinHeader::sweep_length,
-                                            &BinHeader::sweep_type,
-                                            &BinHeader::sweep_channel_trace_no,
-                                            &BinHeader::sweep_taper_at_start,
-                                            &BinHeader::sweep_taper_at_end,
-                                            &BinHeader::taper_type,
-                                            &BinHeader::correlated_traces,
-                                            &BinHeader::binary_gain_recovered,
-                                            &BinHeader::amplitude_recovery_method,
-                                            &BinHeader::measurement_system,
-                                            &BinHeader::impulse_signal_polarity,
-                                            &BinHeader::vibratory_polarity_code,
-                                            &BinHeader::segy_revision_number,
-                                            &BinHeader::fixed_length_trace_flag,
-                                            &BinHeader::extended_header_count,
-                                            &BinHeader::time_basis_code,
-                                            &BinHeader::binary_flag_direction_is_le>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &BinHeader::job_id, &BinHeader::line_number, &BinHeader::reel_number, &BinHeader::no_traces,
+      &BinHeader::no_aux_traces, &BinHeader::sample_interval, &BinHeader::sample_interval_original,
+      &BinHeader::no_samples, &BinHeader::no_samples_original, &BinHeader::sample_format_code,
+      &BinHeader::ensemble_fold, &BinHeader::sorting_code, &BinHeader::vertical_sum, &BinHeader::sweep_frequency_start,
+      &BinHeader::sweep_frequency_end, &BinHeader::sweep_length, &BinHeader::sweep_type,
+      &BinHeader::sweep_channel_trace_no, &BinHeader::sweep_taper_at_start, &BinHeader::sweep_taper_at_end,
+      &BinHeader::taper_type, &BinHeader::correlated_traces, &BinHeader::binary_gain_recovered,
+      &BinHeader::amplitude_recovery_method, &BinHeader::measurement_system, &BinHeader::impulse_signal_polarity,
+      &BinHeader::vibratory_polarity_code, &BinHeader::segy_revision_number, &BinHeader::fixed_length_trace_flag,
+      &BinHeader::extended_header_count, &BinHeader::time_basis_code, &BinHeader::binary_flag_direction_is_le>{};
   bool operator==(const BinHeader&) const = default;
 };
 
@@ -392,97 +375,39 @@ struct TraceHeader {
   SourceMeasurementUnit source_measurement_unit;
   std::array<std::uint8_t, 8> trace_name{};
 
-  static constexpr auto fields = bridgecodec::field_list<&TraceHeader::trace_sequence_on_line,
-                                            &TraceHeader::trace_sequence_in_file,
-                                            &TraceHeader::field_record_no,
-                                            &TraceHeader::trace_no,
-                                            &TraceHeader::energy_source_point_no,
-                                            &TraceHeader::ensemble_no,
-                                            &TraceHeader::trace_no_in_ensemble,
-                                            &TraceHeader::trace_identification_code,
-                                            &TraceHeader::no_v_summed_traces,
-                                            &TraceHeader::no_h_stacked_traces,
-                                            &TraceHeader::data_use,
-                                            &TraceHeader::source_to_receiver_distance,
-                                            &TraceHeader::elevation_of_receiver_group,
-                                            &TraceHeader::surface_elevation_of_source,
-                                            &TraceHeader::source_depth,
-                                            &TraceHeader::datum_elevation_of_receiver_group,
-                                            &TraceHeader::datum_elevation_of_source,
-                                            &TraceHeader::water_column_height_at_source,
-                                            &TraceHeader::water_column_height_at_group,
-                                            &TraceHeader::elevation_scalar,
-                                            &TraceHeader::coordinate_scalar,
-                                            &TraceHeader::source_x,
-                                            &TraceHeader::source_y,
-                                            &TraceHeader::receiver_group_x,
-                                            &TraceHeader::receiver_group_y,
-                                            &TraceHeader::coordinate_units,
-                                            &TraceHeader::weathing_velocity,
-                                            &TraceHeader::sub_weathering_velocity,
-                                            &TraceHeader::uphole_time_at_source,
-                                            &TraceHeader::uphole_time_at_group,
-                                            &TraceHeader::source_static_correction,
-                                            &TraceHeader::group_static_correction,
-                                            &TraceHeader::total_static_applied,
-                                            &TraceHeader::lag_time_a,
-                                            &TraceHeader::lag_time_b,
-                                            &TraceHeader::delay_recording_time,
-                                            &TraceHeader::mute_time_start,
-                                            &TraceHeader::mute_time_end,
-                                            &TraceHeader::no_samples_in_trace,
-                                            &TraceHeader::sample_interval_of_trace,
-                                            &TraceHeader::gain_type,
-                                            &TraceHeader::instrument_gain_constant,
-                                            &TraceHeader::instrument_initial_gain,
-                                            &TraceHeader::correlated,
-                                            &TraceHeader::sweep_frequency_at_start,
-                                            &TraceHeader::sweep_frequency_at_end,
-                                            &TraceHeader::sweep_length,
-                                            &TraceHeader::sweep_type,
-                                            &TraceHeader::sweep_trace_taper_length_at_start,
-                                            &TraceHeader::sweep_trace_taper_length_at_end,
-                                            &TraceHeader::taper_type,
-                                            &TraceHeader::alias_filter_frequency,
-                                            &TraceHeader::alias_filter_slope,
-                                            &TraceHeader::notch_filter_frequency,
-                                            &TraceHeader::notch_filter_slope,
-                                            &TraceHeader::low_cut_frequency,
-                                            &TraceHeader::high_cut_frequency,
-                                            &TraceHeader::low_cut_slope,
-                                            &TraceHeader::high_cut_slope,
-                                            &TraceHeader::year_recorded,
-                                            &TraceHeader::day_of_year,
-                                            &TraceHeader::hour_of_day,
-                                            &TraceHeader::minute_of_hour,
-                                            &TraceHeader::second_of_minute,
-                                            &TraceHeader::time_base_code,
-                                            &TraceHeader::trace_weighting_factor,
-                                            &TraceHeader::geophone_group_number_roll_pos1,
-                                            &TraceHeader::geophone_group_number_first_trace_orig_field,
-                                            &TraceHeader::geophone_group_number_last_trace_orig_field,
-                                            &TraceHeader::gap_size,
-                                            &TraceHeader::over_travel,
-                                            &TraceHeader::x_ensemble,
-                                            &TraceHeader::y_ensemble,
-                                            &TraceHeader::inline_no,
-                                            &TraceHeader::crossline_no,
-                                            &TraceHeader::shot_point_no,
-                                            &TraceHeader::shot_point_scalar,
-                                            &TraceHeader::trace_value_measurement_unit,
-                                            &TraceHeader::transduction_constant_mantissa,
-                                            &TraceHeader::transduction_constant_power,
-                                            &TraceHeader::transduction_units,
-                                            &TraceHeader::trace_identifier,
-                                            &TraceHeader::time_scalar_trace_header,
-                                            &TraceHeader::source_type,
-                                            &TraceHeader::source_energy_direction_v,
-                                            &TraceHeader::source_energy_direction_il,
-                                            &TraceHeader::source_energy_direction_xl,
-                                            &TraceHeader::source_measurement_mantissa,
-                                            &TraceHeader::source_measurement_exponent,
-                                            &TraceHeader::source_measurement_unit,
-                                            &TraceHeader::trace_name>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &TraceHeader::trace_sequence_on_line, &TraceHeader::trace_sequence_in_file, &TraceHeader::field_record_no,
+      &TraceHeader::trace_no, &TraceHeader::energy_source_point_no, &TraceHeader::ensemble_no,
+      &TraceHeader::trace_no_in_ensemble, &TraceHeader::trace_identification_code, &TraceHeader::no_v_summed_traces,
+      &TraceHeader::no_h_stacked_traces, &TraceHeader::data_use, &TraceHeader::source_to_receiver_distance,
+      &TraceHeader::elevation_of_receiver_group, &TraceHeader::surface_elevation_of_source, &TraceHeader::source_depth,
+      &TraceHeader::datum_elevation_of_receiver_group, &TraceHeader::datum_elevation_of_source,
+      &TraceHeader::water_column_height_at_source, &TraceHeader::water_column_height_at_group,
+      &TraceHeader::elevation_scalar, &TraceHeader::coordinate_scalar, &TraceHeader::source_x, &TraceHeader::source_y,
+      &TraceHeader::receiver_group_x, &TraceHeader::receiver_group_y, &TraceHeader::coordinate_units,
+      &TraceHeader::weathing_velocity, &TraceHeader::sub_weathering_velocity, &TraceHeader::uphole_time_at_source,
+      &TraceHeader::uphole_time_at_group, &TraceHeader::source_static_correction, &TraceHeader::group_static_correction,
+      &TraceHeader::total_static_applied, &TraceHeader::lag_time_a, &TraceHeader::lag_time_b,
+      &TraceHeader::delay_recording_time, &TraceHeader::mute_time_start, &TraceHeader::mute_time_end,
+      &TraceHeader::no_samples_in_trace, &TraceHeader::sample_interval_of_trace, &TraceHeader::gain_type,
+      &TraceHeader::instrument_gain_constant, &TraceHeader::instrument_initial_gain, &TraceHeader::correlated,
+      &TraceHeader::sweep_frequency_at_start, &TraceHeader::sweep_frequency_at_end, &TraceHeader::sweep_length,
+      &TraceHeader::sweep_type, &TraceHeader::sweep_trace_taper_length_at_start,
+      &TraceHeader::sweep_trace_taper_length_at_end, &TraceHeader::taper_type, &TraceHeader::alias_filter_frequency,
+      &TraceHeader::alias_filter_slope, &TraceHeader::notch_filter_frequency, &TraceHeader::notch_filter_slope,
+      &TraceHeader::low_cut_frequency, &TraceHeader::high_cut_frequency, &TraceHeader::low_cut_slope,
+      &TraceHeader::high_cut_slope, &TraceHeader::year_recorded, &TraceHeader::day_of_year, &TraceHeader::hour_of_day,
+      &TraceHeader::minute_of_hour, &TraceHeader::second_of_minute, &TraceHeader::time_base_code,
+      &TraceHeader::trace_weighting_factor, &TraceHeader::geophone_group_number_roll_pos1,
+      &TraceHeader::geophone_group_number_first_trace_orig_field,
+      &TraceHeader::geophone_group_number_last_trace_orig_field, &TraceHeader::gap_size, &TraceHeader::over_travel,
+      &TraceHeader::x_ensemble, &TraceHeader::y_ensemble, &TraceHeader::inline_no, &TraceHeader::crossline_no,
+      &TraceHeader::shot_point_no, &TraceHeader::shot_point_scalar, &TraceHeader::trace_value_measurement_unit,
+      &TraceHeader::transduction_constant_mantissa, &TraceHeader::transduction_constant_power,
+      &TraceHeader::transduction_units, &TraceHeader::trace_identifier, &TraceHeader::time_scalar_trace_header,
+      &TraceHeader::source_type, &TraceHeader::source_energy_direction_v, &TraceHeader::source_energy_direction_il,
+      &TraceHeader::source_energy_direction_xl, &TraceHeader::source_measurement_mantissa,
+      &TraceHeader::source_measurement_exponent, &TraceHeader::source_measurement_unit, &TraceHeader::trace_name>{};
   bool operator==(const TraceHeader&) const = default;
 };
 
@@ -513,13 +438,12 @@ struct QvoSegyHeader {
   std::string property_name;    // where the trace samples are stored ("trace_data")
 
   static constexpr auto fields =
-      bridgecodec::field_list<&QvoSegyHeader::tape_label,           &QvoSegyHeader::text_header,
-                 &QvoSegyHeader::bin_header,           &QvoSegyHeader::extended_text_headers,
-                 &QvoSegyHeader::trace_data,           &QvoSegyHeader::xline_min_max_idx,
-                 &QvoSegyHeader::inline_min_max_idx,   &QvoSegyHeader::x_ensemble_min_max_idx,
-                 &QvoSegyHeader::y_ensemble_min_max_idx, &QvoSegyHeader::v,
-                 &QvoSegyHeader::u,                    &QvoSegyHeader::recalculated_origin,
-                 &QvoSegyHeader::bin_header_text,      &QvoSegyHeader::property_name>{};
+      bridgecodec::field_list<&QvoSegyHeader::tape_label, &QvoSegyHeader::text_header, &QvoSegyHeader::bin_header,
+                              &QvoSegyHeader::extended_text_headers, &QvoSegyHeader::trace_data,
+                              &QvoSegyHeader::xline_min_max_idx, &QvoSegyHeader::inline_min_max_idx,
+                              &QvoSegyHeader::x_ensemble_min_max_idx, &QvoSegyHeader::y_ensemble_min_max_idx,
+                              &QvoSegyHeader::v, &QvoSegyHeader::u, &QvoSegyHeader::recalculated_origin,
+                              &QvoSegyHeader::bin_header_text, &QvoSegyHeader::property_name>{};
   bool operator==(const QvoSegyHeader&) const = default;
 };
 
@@ -553,31 +477,17 @@ struct SegySettingsXfer {
   std::optional<std::array<double, 3>> override_v;
   std::optional<double> override_sample_interval;
 
-  static constexpr auto fields = bridgecodec::field_list<&SegySettingsXfer::dimensionality,
-                                            &SegySettingsXfer::override_default_ztime_unit,
-                                            &SegySettingsXfer::navigation_file,
-                                            &SegySettingsXfer::order_trace_by,
-                                            &SegySettingsXfer::override_to_le,
-                                            &SegySettingsXfer::override_trace_format,
-                                            &SegySettingsXfer::override_coordinate_format,
-                                            &SegySettingsXfer::override_z_axis_domain,
-                                            &SegySettingsXfer::override_trace_depth_unit,
-                                            &SegySettingsXfer::override_coordinate_unit,
-                                            &SegySettingsXfer::override_coordinate_scaling,
-                                            &SegySettingsXfer::inline_no_bidx,
-                                            &SegySettingsXfer::crossline_no_bidx,
-                                            &SegySettingsXfer::x_ensemble_bidx,
-                                            &SegySettingsXfer::y_ensemble_bidx,
-                                            &SegySettingsXfer::step_by,
-                                            &SegySettingsXfer::inline_min_max,
-                                            &SegySettingsXfer::crossline_min_max,
-                                            &SegySettingsXfer::override_origin,
-                                            &SegySettingsXfer::override_dim_x,
-                                            &SegySettingsXfer::override_dim_y,
-                                            &SegySettingsXfer::override_dim_z,
-                                            &SegySettingsXfer::override_u,
-                                            &SegySettingsXfer::override_v,
-                                            &SegySettingsXfer::override_sample_interval>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &SegySettingsXfer::dimensionality, &SegySettingsXfer::override_default_ztime_unit,
+      &SegySettingsXfer::navigation_file, &SegySettingsXfer::order_trace_by, &SegySettingsXfer::override_to_le,
+      &SegySettingsXfer::override_trace_format, &SegySettingsXfer::override_coordinate_format,
+      &SegySettingsXfer::override_z_axis_domain, &SegySettingsXfer::override_trace_depth_unit,
+      &SegySettingsXfer::override_coordinate_unit, &SegySettingsXfer::override_coordinate_scaling,
+      &SegySettingsXfer::inline_no_bidx, &SegySettingsXfer::crossline_no_bidx, &SegySettingsXfer::x_ensemble_bidx,
+      &SegySettingsXfer::y_ensemble_bidx, &SegySettingsXfer::step_by, &SegySettingsXfer::inline_min_max,
+      &SegySettingsXfer::crossline_min_max, &SegySettingsXfer::override_origin, &SegySettingsXfer::override_dim_x,
+      &SegySettingsXfer::override_dim_y, &SegySettingsXfer::override_dim_z, &SegySettingsXfer::override_u,
+      &SegySettingsXfer::override_v, &SegySettingsXfer::override_sample_interval>{};
   bool operator==(const SegySettingsXfer&) const = default;
 };
 
@@ -587,37 +497,37 @@ using Result_QvoSegyHeader_SerializableError = Result<QvoSegyHeader>;
 
 // The records and enumerations of this header whose codec segy_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_SEGY_CODEC_TYPES(X) \
-  X(QVO3::TraceIdCode) \
-  X(QVO3::TimeBasisCode) \
-  X(QVO3::TaperType) \
-  X(QVO3::GainType) \
+#define QVO3_SEGY_CODEC_TYPES(X)   \
+  X(QVO3::TraceIdCode)             \
+  X(QVO3::TimeBasisCode)           \
+  X(QVO3::TaperType)               \
+  X(QVO3::GainType)                \
   X(QVO3::AmplitudeRecoveryMethod) \
-  X(QVO3::BinaryGainRecovered) \
-  X(QVO3::CoordinateUnits) \
-  X(QVO3::Correlated) \
-  X(QVO3::CorrelatedDataTraces) \
-  X(QVO3::DataUse) \
-  X(QVO3::ImpulseSignalPolarity) \
-  X(QVO3::MeasurementSystem) \
-  X(QVO3::OverTravel) \
-  X(QVO3::FixedLengthTraces) \
-  X(QVO3::SampleFormatCode) \
-  X(QVO3::TraceSortingCode) \
-  X(QVO3::SweepTypeCode) \
-  X(QVO3::SweepType) \
-  X(QVO3::VibratoryPolarityCode) \
-  X(QVO3::TraceValueUnit) \
-  X(QVO3::TransductionUnits) \
-  X(QVO3::SourceType) \
-  X(QVO3::SourceMeasurementUnit) \
-  X(QVO3::Dimensionality) \
-  X(QVO3::OrderTraceBy) \
-  X(QVO3::SegyAttributeKey) \
-  X(QVO3::TapeLabel) \
-  X(QVO3::BinHeader) \
-  X(QVO3::TraceHeader) \
-  X(QVO3::QvoSegyHeader) \
-  X(QVO3::SegySettingsXfer) \
+  X(QVO3::BinaryGainRecovered)     \
+  X(QVO3::CoordinateUnits)         \
+  X(QVO3::Correlated)              \
+  X(QVO3::CorrelatedDataTraces)    \
+  X(QVO3::DataUse)                 \
+  X(QVO3::ImpulseSignalPolarity)   \
+  X(QVO3::MeasurementSystem)       \
+  X(QVO3::OverTravel)              \
+  X(QVO3::FixedLengthTraces)       \
+  X(QVO3::SampleFormatCode)        \
+  X(QVO3::TraceSortingCode)        \
+  X(QVO3::SweepTypeCode)           \
+  X(QVO3::SweepType)               \
+  X(QVO3::VibratoryPolarityCode)   \
+  X(QVO3::TraceValueUnit)          \
+  X(QVO3::TransductionUnits)       \
+  X(QVO3::SourceType)              \
+  X(QVO3::SourceMeasurementUnit)   \
+  X(QVO3::Dimensionality)          \
+  X(QVO3::OrderTraceBy)            \
+  X(QVO3::SegyAttributeKey)        \
+  X(QVO3::TapeLabel)               \
+  X(QVO3::BinHeader)               \
+  X(QVO3::TraceHeader)             \
+  X(QVO3::QvoSegyHeader)           \
+  X(QVO3::SegySettingsXfer)        \
   X(QVO3::Result_QvoSegyHeader_SerializableError)
 QVO3_SEGY_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -32,20 +32,24 @@ namespace QVO3 {
 // The index of each kind is its position, shared value for value with the
 // core's kinds. Index 35 is kept free by the core; it still has a place
 // here so that every later kind keeps its index.
-#define QVO3_ERROR_KIND_VARIANTS(X)                                                                        \
-  X(Internal) X(UserNotFound) X(InvalidLogin) X(AccessDenied) X(GeometryNotFound) X(GeometryVersionNotFound) \
-  X(FeatureClassNotFound) X(FeatureAttributeAliasNotFound) X(FeaturePropertyAliasNotFound) X(IoError)        \
-  X(SrsNotFound) X(CoordinatesystemNotFound) X(LevelOfDetailNotFound) X(PropertyNotFound) X(InvalidUuid)     \
-  X(LockNotFound) X(AreaLocked) X(PropertyMismatch) X(AttributeNotFound) X(GroupNotFound)                    \
-  X(DynamicColorscaleNotFound) X(ColormapNotFound) X(UnknownSrsFormat) X(NodeLinkNotFound)                  \
-  X(ElementNotFound) X(ElementPropertyNotFound) X(ElementNameNotUnique) X(NoSelectorGiven)                  \
-  X(InvalidScaleType) X(FeatureReferencedInZivi) X(ElementReferencedInZivi) X(LinkHasChildLinks)            \
-  X(FeatureClassNotEmpty) X(ColumnNotFound) X(ConstrainedAttributeNotFound) X(Reserved35)                   \
-  X(GeometryNotInsideQueryBoundingBox) X(GeometryNotContainedInSelectedArea) X(SafeAreaPointMissing)        \
-  X(SafeAreaPointAdded) X(SafeAreaPrimitiveMissing) X(SafeAreaPrimitiveAdded) X(SafeAreaPartMissing)        \
-  X(RpcStackError) X(AreaAlreadyLocked) X(GeometryFullyLocked) X(CannotLockGeometryFully)                   \
-  X(ColorSchemeNotFound) X(TransportError) X(NormalizedZeroNormal) X(DegeneratedTriangle)                   \
-  X(EmptyCollection) X(SrsStillInUse) X(SrsInvalidDescription) X(SrsInsertionError)
+#define QVO3_ERROR_KIND_VARIANTS(X)                                                                                    \
+  X(Internal)                                                                                                          \
+  X(UserNotFound) X(InvalidLogin) X(AccessDenied) X(GeometryNotFound) X(GeometryVersionNotFound)                       \
+      X(FeatureClassNotFound) X(FeatureAttributeAliasNotFound) X(FeaturePropertyAliasNotFound) X(IoError)              \
+          X(SrsNotFound) X(CoordinatesystemNotFound) X(LevelOfDetailNotFound) X(PropertyNotFound) X(InvalidUuid)       \
+              X(LockNotFound) X(AreaLocked) X(PropertyMismatch) X(AttributeNotFound) X(GroupNotFound)                  \
+                  X(DynamicColorscaleNotFound) X(ColormapNotFound) X(UnknownSrsFormat) X(NodeLinkNotFound)             \
+                      X(ElementNotFound) X(ElementPropertyNotFound) X(ElementNameNotUnique) X(NoSelectorGiven)         \
+                          X(InvalidScaleType) X(FeatureReferencedInZivi) X(ElementReferencedInZivi)                    \
+                              X(LinkHasChildLinks) X(FeatureClassNotEmpty) X(ColumnNotFound)                           \
+                                  X(ConstrainedAttributeNotFound) X(Reserved35) X(GeometryNotInsideQueryBoundingBox)   \
+                                      X(GeometryNotContainedInSelectedArea) X(SafeAreaPointMissing)                    \
+                                          X(SafeAreaPointAdded) X(SafeAreaPrimitiveMissing) X(SafeAreaPrimitiveAdded)  \
+                                              X(SafeAreaPartMissing) X(RpcStackError) X(AreaAlreadyLocked)             \
+                                                  X(GeometryFullyLocked) X(CannotLockGeometryFully)                    \
+                                                      X(ColorSchemeNotFound) X(TransportError) X(NormalizedZeroNormal) \
+                                                          X(DegeneratedTriangle) X(EmptyCollection) X(SrsStillInUse)   \
+                                                              X(SrsInvalidDescription) X(SrsInsertionError)
 struct ErrorKind {
   QVO3_UNIT_ENUMERATION(ErrorKind, QVO3_ERROR_KIND_VARIANTS)
 };
@@ -69,10 +73,10 @@ struct AdditionalErrorData {
   std::optional<std::uint64_t> count;
 
   static constexpr auto fields =
-      bridgecodec::field_list<&AdditionalErrorData::node_links,   &AdditionalErrorData::feature_name,
-                 &AdditionalErrorData::id,           &AdditionalErrorData::bounding_box,
-                 &AdditionalErrorData::point,        &AdditionalErrorData::points,
-                 &AdditionalErrorData::triangle,     &AdditionalErrorData::count>{};
+      bridgecodec::field_list<&AdditionalErrorData::node_links, &AdditionalErrorData::feature_name,
+                              &AdditionalErrorData::id, &AdditionalErrorData::bounding_box, &AdditionalErrorData::point,
+                              &AdditionalErrorData::points, &AdditionalErrorData::triangle,
+                              &AdditionalErrorData::count>{};
 
   AdditionalErrorData() = default;
   AdditionalErrorData(const AdditionalErrorData&) = default;
@@ -111,8 +115,9 @@ struct SerializableError {
   std::optional<std::string> error_back_trace;
   std::optional<AdditionalErrorData> additional_data;
 
-  static constexpr auto fields = bridgecodec::field_list<&SerializableError::message, &SerializableError::error_kind,
-                                            &SerializableError::error_back_trace, &SerializableError::additional_data>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&SerializableError::message, &SerializableError::error_kind,
+                              &SerializableError::error_back_trace, &SerializableError::additional_data>{};
 
   SerializableError() = default;
   SerializableError(std::string text, ErrorKind kind, std::optional<std::string> back_trace = std::nullopt,
@@ -146,8 +151,8 @@ struct SerializableError {
 // The records and enumerations of this header whose codec serializable_error_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
 #define QVO3_SERIALIZABLE_ERROR_CODEC_TYPES(X) \
-  X(QVO3::ErrorKind) \
-  X(QVO3::Triangle) \
-  X(QVO3::AdditionalErrorData) \
+  X(QVO3::ErrorKind)                           \
+  X(QVO3::Triangle)                            \
+  X(QVO3::AdditionalErrorData)                 \
   X(QVO3::SerializableError)
 QVO3_SERIALIZABLE_ERROR_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -36,7 +36,7 @@ struct SubFeatureInInformation {
   std::vector<std::int64_t> properties;
   static constexpr auto fields =
       bridgecodec::field_list<&SubFeatureInInformation::attribute_values, &SubFeatureInInformation::subfeature_kind,
-                 &SubFeatureInInformation::image_metadata, &SubFeatureInInformation::properties>{};
+                              &SubFeatureInInformation::image_metadata, &SubFeatureInInformation::properties>{};
   bool operator==(const SubFeatureInInformation&) const = default;
 };
 
@@ -46,9 +46,9 @@ struct SubFeatureOutInformation {
   std::vector<FeatureAttributeXfer> attribute_values;
   std::string subfeature_kind;
   std::optional<AttachedImageMetadata> image_metadata;
-  static constexpr auto fields = bridgecodec::field_list<&SubFeatureOutInformation::attribute_values,
-                                            &SubFeatureOutInformation::subfeature_kind,
-                                            &SubFeatureOutInformation::image_metadata>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&SubFeatureOutInformation::attribute_values, &SubFeatureOutInformation::subfeature_kind,
+                              &SubFeatureOutInformation::image_metadata>{};
   bool operator==(const SubFeatureOutInformation&) const = default;
 };
 
@@ -67,12 +67,12 @@ struct UploadFeatureFromSfs {
   std::vector<std::optional<std::vector<std::uint8_t>>> attached_image_data;
   std::int32_t coordinatesystem = 0;
   static constexpr auto fields =
-      bridgecodec::field_list<&UploadFeatureFromSfs::geometry,         &UploadFeatureFromSfs::property_values,
-                 &UploadFeatureFromSfs::target_feature_class_id, &UploadFeatureFromSfs::feature_name,
-                 &UploadFeatureFromSfs::commit_id,        &UploadFeatureFromSfs::upload_srs,
-                 &UploadFeatureFromSfs::properties,       &UploadFeatureFromSfs::attribute_values,
-                 &UploadFeatureFromSfs::subfeature_information, &UploadFeatureFromSfs::attached_image_data,
-                 &UploadFeatureFromSfs::coordinatesystem>{};
+      bridgecodec::field_list<&UploadFeatureFromSfs::geometry, &UploadFeatureFromSfs::property_values,
+                              &UploadFeatureFromSfs::target_feature_class_id, &UploadFeatureFromSfs::feature_name,
+                              &UploadFeatureFromSfs::commit_id, &UploadFeatureFromSfs::upload_srs,
+                              &UploadFeatureFromSfs::properties, &UploadFeatureFromSfs::attribute_values,
+                              &UploadFeatureFromSfs::subfeature_information, &UploadFeatureFromSfs::attached_image_data,
+                              &UploadFeatureFromSfs::coordinatesystem>{};
   bool operator==(const UploadFeatureFromSfs&) const = default;
 };
 
@@ -88,12 +88,11 @@ struct UpdateFeatureFromSfs {
   std::vector<FeatureAttributeInXfer> attribute_values;
   std::vector<SubFeatureInInformation> subfeature_information;
   std::vector<std::optional<std::vector<std::uint8_t>>> attached_image_data;
-  static constexpr auto fields =
-      bridgecodec::field_list<&UpdateFeatureFromSfs::geometry,   &UpdateFeatureFromSfs::property_values,
-                 &UpdateFeatureFromSfs::lock,       &UpdateFeatureFromSfs::keep_lock,
-                 &UpdateFeatureFromSfs::commit_id,  &UpdateFeatureFromSfs::update_srs,
-                 &UpdateFeatureFromSfs::properties, &UpdateFeatureFromSfs::attribute_values,
-                 &UpdateFeatureFromSfs::subfeature_information, &UpdateFeatureFromSfs::attached_image_data>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &UpdateFeatureFromSfs::geometry, &UpdateFeatureFromSfs::property_values, &UpdateFeatureFromSfs::lock,
+      &UpdateFeatureFromSfs::keep_lock, &UpdateFeatureFromSfs::commit_id, &UpdateFeatureFromSfs::update_srs,
+      &UpdateFeatureFromSfs::properties, &UpdateFeatureFromSfs::attribute_values,
+      &UpdateFeatureFromSfs::subfeature_information, &UpdateFeatureFromSfs::attached_image_data>{};
   bool operator==(const UpdateFeatureFromSfs&) const = default;
 };
 
@@ -108,10 +107,10 @@ struct DownloadSfsRequest {
   std::optional<AreaLimiterXfer> area_limiter;
   bool with_lock = false;
   static constexpr auto fields =
-      bridgecodec::field_list<&DownloadSfsRequest::feature_id,    &DownloadSfsRequest::skip_properties,
-                 &DownloadSfsRequest::simplex_property_ids, &DownloadSfsRequest::commit_key,
-                 &DownloadSfsRequest::requested_srs, &DownloadSfsRequest::area_limiter,
-                 &DownloadSfsRequest::with_lock>{};
+      bridgecodec::field_list<&DownloadSfsRequest::feature_id, &DownloadSfsRequest::skip_properties,
+                              &DownloadSfsRequest::simplex_property_ids, &DownloadSfsRequest::commit_key,
+                              &DownloadSfsRequest::requested_srs, &DownloadSfsRequest::area_limiter,
+                              &DownloadSfsRequest::with_lock>{};
   bool operator==(const DownloadSfsRequest&) const = default;
 };
 
@@ -125,9 +124,9 @@ struct DownloadSfsResponse {
   std::vector<FeatureAttributeXfer> attribute_values;
   std::vector<SubFeatureOutInformation> subfeature_information;
   static constexpr auto fields =
-      bridgecodec::field_list<&DownloadSfsResponse::geometry,         &DownloadSfsResponse::property_values,
-                 &DownloadSfsResponse::attached_image_data, &DownloadSfsResponse::lock,
-                 &DownloadSfsResponse::attribute_values, &DownloadSfsResponse::subfeature_information>{};
+      bridgecodec::field_list<&DownloadSfsResponse::geometry, &DownloadSfsResponse::property_values,
+                              &DownloadSfsResponse::attached_image_data, &DownloadSfsResponse::lock,
+                              &DownloadSfsResponse::attribute_values, &DownloadSfsResponse::subfeature_information>{};
   bool operator==(const DownloadSfsResponse&) const = default;
 };
 
@@ -137,13 +136,13 @@ using Result_DownloadSfsResponse_SerializableError = Result<DownloadSfsResponse>
 
 // The records and enumerations of this header whose codec sfs_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_SFS_CODEC_TYPES(X) \
-  X(QVO3::FeatureAttributeInXfer) \
-  X(QVO3::SubFeatureInInformation) \
+#define QVO3_SFS_CODEC_TYPES(X)     \
+  X(QVO3::FeatureAttributeInXfer)   \
+  X(QVO3::SubFeatureInInformation)  \
   X(QVO3::SubFeatureOutInformation) \
-  X(QVO3::UploadFeatureFromSfs) \
-  X(QVO3::UpdateFeatureFromSfs) \
-  X(QVO3::DownloadSfsRequest) \
-  X(QVO3::DownloadSfsResponse) \
+  X(QVO3::UploadFeatureFromSfs)     \
+  X(QVO3::UpdateFeatureFromSfs)     \
+  X(QVO3::DownloadSfsRequest)       \
+  X(QVO3::DownloadSfsResponse)      \
   X(QVO3::Result_DownloadSfsResponse_SerializableError)
 QVO3_SFS_CODEC_TYPES(BRIDGECODEC_EXTERN)

@@ -37,7 +37,8 @@ struct BoundingBox {
   Point_f64 u;
   Point_f64 v;
   Point_f64 w;
-  static constexpr auto fields = bridgecodec::field_list<&BoundingBox::o, &BoundingBox::u, &BoundingBox::v, &BoundingBox::w>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&BoundingBox::o, &BoundingBox::u, &BoundingBox::v, &BoundingBox::w>{};
   bool operator==(const BoundingBox&) const = default;
 };
 
@@ -123,8 +124,8 @@ struct PolygonXfer {
   std::optional<double> z_min;
   std::optional<double> z_max;
   std::vector<std::vector<Point_f64>> polygons;
-  static constexpr auto fields =
-      bridgecodec::field_list<&PolygonXfer::polygon_option, &PolygonXfer::z_min, &PolygonXfer::z_max, &PolygonXfer::polygons>{};
+  static constexpr auto fields = bridgecodec::field_list<&PolygonXfer::polygon_option, &PolygonXfer::z_min,
+                                                         &PolygonXfer::z_max, &PolygonXfer::polygons>{};
   bool operator==(const PolygonXfer&) const = default;
 };
 
@@ -139,7 +140,8 @@ struct XferBoxOrPolygon {
 struct RequestSrsParamXfer {
   SrsTypeXfer param_type;
   std::string definition;
-  static constexpr auto fields = bridgecodec::field_list<&RequestSrsParamXfer::param_type, &RequestSrsParamXfer::definition>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&RequestSrsParamXfer::param_type, &RequestSrsParamXfer::definition>{};
   bool operator==(const RequestSrsParamXfer&) const = default;
 };
 
@@ -167,9 +169,9 @@ struct SrsDefinitionXfer {
   std::string proj_4_param;
   std::string code_type;
   std::string code_name;
-  static constexpr auto fields = bridgecodec::field_list<&SrsDefinitionXfer::id, &SrsDefinitionXfer::name,
-                                            &SrsDefinitionXfer::proj_4_param, &SrsDefinitionXfer::code_type,
-                                            &SrsDefinitionXfer::code_name>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&SrsDefinitionXfer::id, &SrsDefinitionXfer::name, &SrsDefinitionXfer::proj_4_param,
+                              &SrsDefinitionXfer::code_type, &SrsDefinitionXfer::code_name>{};
   bool operator==(const SrsDefinitionXfer&) const = default;
 };
 
@@ -177,7 +179,8 @@ struct SrsDefinitionXfer {
 struct ProjHeightCorrection {
   std::string proj_from;
   std::string proj_to;
-  static constexpr auto fields = bridgecodec::field_list<&ProjHeightCorrection::proj_from, &ProjHeightCorrection::proj_to>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ProjHeightCorrection::proj_from, &ProjHeightCorrection::proj_to>{};
   bool operator==(const ProjHeightCorrection&) const = default;
 };
 
@@ -190,9 +193,10 @@ struct AreaLimiterXfer {
   std::optional<double> safe_area_width;
   bool load_primitives_touching_selection = false;
   static constexpr auto fields =
-      bridgecodec::field_list<&AreaLimiterXfer::bbox_or_polygon,  &AreaLimiterXfer::requested_selection_srs,
-                 &AreaLimiterXfer::load_mode,        &AreaLimiterXfer::load_threshold,
-                 &AreaLimiterXfer::safe_area_width,  &AreaLimiterXfer::load_primitives_touching_selection>{};
+      bridgecodec::field_list<&AreaLimiterXfer::bbox_or_polygon, &AreaLimiterXfer::requested_selection_srs,
+                              &AreaLimiterXfer::load_mode, &AreaLimiterXfer::load_threshold,
+                              &AreaLimiterXfer::safe_area_width,
+                              &AreaLimiterXfer::load_primitives_touching_selection>{};
   bool operator==(const AreaLimiterXfer&) const = default;
 };
 
@@ -200,27 +204,27 @@ struct AreaLimiterXfer {
 
 // The records and enumerations of this header whose codec spatial_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_SPATIAL_CODEC_TYPES(X) \
-  X(QVO3::Point_f64) \
-  X(QVO3::Point2_f64) \
-  X(QVO3::BoundingBox) \
-  X(QVO3::Ray3_f64) \
-  X(QVO3::Segment3_f64) \
-  X(QVO3::Triangle3_f64) \
-  X(QVO3::Segment2_f64) \
-  X(QVO3::Rectangle2_f64) \
-  X(QVO3::GeometryLoadModeXfer) \
+#define QVO3_SPATIAL_CODEC_TYPES(X)  \
+  X(QVO3::Point_f64)                 \
+  X(QVO3::Point2_f64)                \
+  X(QVO3::BoundingBox)               \
+  X(QVO3::Ray3_f64)                  \
+  X(QVO3::Segment3_f64)              \
+  X(QVO3::Triangle3_f64)             \
+  X(QVO3::Segment2_f64)              \
+  X(QVO3::Rectangle2_f64)            \
+  X(QVO3::GeometryLoadModeXfer)      \
   X(QVO3::GeometryLoadThresholdXfer) \
-  X(QVO3::SrsTypeXfer) \
-  X(QVO3::SrsAxisMapping) \
-  X(QVO3::FileParamsXfer) \
-  X(QVO3::PolygonOptionXfer) \
-  X(QVO3::PolygonXfer) \
-  X(QVO3::XferBoxOrPolygon) \
-  X(QVO3::RequestSrsParamXfer) \
-  X(QVO3::RequestSrsVariantXfer) \
-  X(QVO3::RequestSrsXfer) \
-  X(QVO3::SrsDefinitionXfer) \
-  X(QVO3::ProjHeightCorrection) \
+  X(QVO3::SrsTypeXfer)               \
+  X(QVO3::SrsAxisMapping)            \
+  X(QVO3::FileParamsXfer)            \
+  X(QVO3::PolygonOptionXfer)         \
+  X(QVO3::PolygonXfer)               \
+  X(QVO3::XferBoxOrPolygon)          \
+  X(QVO3::RequestSrsParamXfer)       \
+  X(QVO3::RequestSrsVariantXfer)     \
+  X(QVO3::RequestSrsXfer)            \
+  X(QVO3::SrsDefinitionXfer)         \
+  X(QVO3::ProjHeightCorrection)      \
   X(QVO3::AreaLimiterXfer)
 QVO3_SPATIAL_CODEC_TYPES(BRIDGECODEC_EXTERN)

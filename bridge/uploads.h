@@ -54,8 +54,8 @@ struct CoordinateSpace {
 struct PropertyCrossParseRequestXfer {
   PropertyDataTypeXfer requested_type;
   std::string prop_name_in_file;
-  static constexpr auto fields =
-      bridgecodec::field_list<&PropertyCrossParseRequestXfer::requested_type, &PropertyCrossParseRequestXfer::prop_name_in_file>{};
+  static constexpr auto fields = bridgecodec::field_list<&PropertyCrossParseRequestXfer::requested_type,
+                                                         &PropertyCrossParseRequestXfer::prop_name_in_file>{};
   bool operator==(const PropertyCrossParseRequestXfer&) const = default;
 };
 
@@ -69,8 +69,8 @@ struct IfcPeuckerParams {
   std::optional<double> ifc_step_constant;
   static constexpr auto fields =
       bridgecodec::field_list<&IfcPeuckerParams::h_relative_deviation, &IfcPeuckerParams::h_absolute_deviation,
-                 &IfcPeuckerParams::v_relative_deviation, &IfcPeuckerParams::v_absolute_deviation,
-                 &IfcPeuckerParams::ifc_step_constant>{};
+                              &IfcPeuckerParams::v_relative_deviation, &IfcPeuckerParams::v_absolute_deviation,
+                              &IfcPeuckerParams::ifc_step_constant>{};
   bool operator==(const IfcPeuckerParams&) const = default;
 };
 
@@ -78,8 +78,8 @@ struct IfcPeuckerParams {
 struct TaggedProfileShapefile {
   std::string subfeature_kind;
   std::string shapefile_name;
-  static constexpr auto fields = bridgecodec::field_list<&TaggedProfileShapefile::subfeature_kind,
-                                            &TaggedProfileShapefile::shapefile_name>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&TaggedProfileShapefile::subfeature_kind, &TaggedProfileShapefile::shapefile_name>{};
   bool operator==(const TaggedProfileShapefile&) const = default;
 };
 
@@ -94,8 +94,8 @@ struct ProfileParserSetting {
   CoordinateSpace coordinate_space;
   static constexpr auto fields =
       bridgecodec::field_list<&ProfileParserSetting::subfeature_kind, &ProfileParserSetting::file_name,
-                 &ProfileParserSetting::parser, &ProfileParserSetting::parser_settings,
-                 &ProfileParserSetting::coordinate_space>{};
+                              &ProfileParserSetting::parser, &ProfileParserSetting::parser_settings,
+                              &ProfileParserSetting::coordinate_space>{};
   bool operator==(const ProfileParserSetting&) const = default;
 };
 
@@ -122,24 +122,18 @@ struct FileParsingOptionsXfer {
   std::optional<double> geological_profile_exaggeration;
   std::optional<std::string> subfeature_id;
   std::optional<CoordinateOrientation> coordinate_orientation;
-  static constexpr auto fields = bridgecodec::field_list<&FileParsingOptionsXfer::read_offset_start,
-                                            &FileParsingOptionsXfer::read_offset_end,
-                                            &FileParsingOptionsXfer::segy_settings,
-                                            &FileParsingOptionsXfer::crossparse_properties,
-                                            &FileParsingOptionsXfer::ifc_settings,
-                                            &FileParsingOptionsXfer::model_name,
-                                            &FileParsingOptionsXfer::fc_geometry_type,
-                                            &FileParsingOptionsXfer::model_name_attribute,
-                                            &FileParsingOptionsXfer::up_axis,
-                                            &FileParsingOptionsXfer::shift,
-                                            &FileParsingOptionsXfer::geological_profile_subfeature_kinds,
-                                            &FileParsingOptionsXfer::geological_profile_subparser_settings,
-                                            &FileParsingOptionsXfer::geological_profile_position_line_subfeature_kind,
-                                            &FileParsingOptionsXfer::geological_profile_position_line_idx,
-                                            &FileParsingOptionsXfer::geological_profile_gating,
-                                            &FileParsingOptionsXfer::geological_profile_exaggeration,
-                                            &FileParsingOptionsXfer::subfeature_id,
-                                            &FileParsingOptionsXfer::coordinate_orientation>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &FileParsingOptionsXfer::read_offset_start, &FileParsingOptionsXfer::read_offset_end,
+      &FileParsingOptionsXfer::segy_settings, &FileParsingOptionsXfer::crossparse_properties,
+      &FileParsingOptionsXfer::ifc_settings, &FileParsingOptionsXfer::model_name,
+      &FileParsingOptionsXfer::fc_geometry_type, &FileParsingOptionsXfer::model_name_attribute,
+      &FileParsingOptionsXfer::up_axis, &FileParsingOptionsXfer::shift,
+      &FileParsingOptionsXfer::geological_profile_subfeature_kinds,
+      &FileParsingOptionsXfer::geological_profile_subparser_settings,
+      &FileParsingOptionsXfer::geological_profile_position_line_subfeature_kind,
+      &FileParsingOptionsXfer::geological_profile_position_line_idx, &FileParsingOptionsXfer::geological_profile_gating,
+      &FileParsingOptionsXfer::geological_profile_exaggeration, &FileParsingOptionsXfer::subfeature_id,
+      &FileParsingOptionsXfer::coordinate_orientation>{};
   bool operator==(const FileParsingOptionsXfer&) const = default;
 };
 
@@ -165,14 +159,12 @@ struct UploadRequestXfer {
   std::string main_file_name;
   std::string feature_name;
   std::int64_t commit_id = 0;
-  static constexpr auto fields =
-      bridgecodec::field_list<&UploadRequestXfer::file_path,         &UploadRequestXfer::parse_options,
-                 &UploadRequestXfer::file_format,       &UploadRequestXfer::feature_type,
-                 &UploadRequestXfer::feature_class,     &UploadRequestXfer::srs,
-                 &UploadRequestXfer::coordinatesystem,  &UploadRequestXfer::properties,
-                 &UploadRequestXfer::attribute_mapping, &UploadRequestXfer::attribute_values,
-                 &UploadRequestXfer::upload_texture,    &UploadRequestXfer::main_file_name,
-                 &UploadRequestXfer::feature_name,      &UploadRequestXfer::commit_id>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &UploadRequestXfer::file_path, &UploadRequestXfer::parse_options, &UploadRequestXfer::file_format,
+      &UploadRequestXfer::feature_type, &UploadRequestXfer::feature_class, &UploadRequestXfer::srs,
+      &UploadRequestXfer::coordinatesystem, &UploadRequestXfer::properties, &UploadRequestXfer::attribute_mapping,
+      &UploadRequestXfer::attribute_values, &UploadRequestXfer::upload_texture, &UploadRequestXfer::main_file_name,
+      &UploadRequestXfer::feature_name, &UploadRequestXfer::commit_id>{};
   bool operator==(const UploadRequestXfer&) const = default;
 };
 
@@ -192,14 +184,11 @@ struct UpdateRequestXfer {
   std::optional<std::string> upload_texture;
   std::string main_file_name;
   std::int64_t commit_id = 0;
-  static constexpr auto fields =
-      bridgecodec::field_list<&UpdateRequestXfer::file_path,        &UpdateRequestXfer::parse_options,
-                 &UpdateRequestXfer::file_format,      &UpdateRequestXfer::feature_id,
-                 &UpdateRequestXfer::lock,             &UpdateRequestXfer::keep_lock,
-                 &UpdateRequestXfer::srs,              &UpdateRequestXfer::properties,
-                 &UpdateRequestXfer::attribute_mapping, &UpdateRequestXfer::attribute_values,
-                 &UpdateRequestXfer::upload_texture,   &UpdateRequestXfer::main_file_name,
-                 &UpdateRequestXfer::commit_id>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &UpdateRequestXfer::file_path, &UpdateRequestXfer::parse_options, &UpdateRequestXfer::file_format,
+      &UpdateRequestXfer::feature_id, &UpdateRequestXfer::lock, &UpdateRequestXfer::keep_lock, &UpdateRequestXfer::srs,
+      &UpdateRequestXfer::properties, &UpdateRequestXfer::attribute_mapping, &UpdateRequestXfer::attribute_values,
+      &UpdateRequestXfer::upload_texture, &UpdateRequestXfer::main_file_name, &UpdateRequestXfer::commit_id>{};
   bool operator==(const UpdateRequestXfer&) const = default;
 };
 
@@ -211,7 +200,8 @@ struct UploadHullGeometryRequestXfer {
   std::string main_file_name;
   static constexpr auto fields =
       bridgecodec::field_list<&UploadHullGeometryRequestXfer::file_path, &UploadHullGeometryRequestXfer::file_format,
-                 &UploadHullGeometryRequestXfer::geometry_id, &UploadHullGeometryRequestXfer::main_file_name>{};
+                              &UploadHullGeometryRequestXfer::geometry_id,
+                              &UploadHullGeometryRequestXfer::main_file_name>{};
   bool operator==(const UploadHullGeometryRequestXfer&) const = default;
 };
 
@@ -237,8 +227,8 @@ struct ParserAttributeXfer {
   std::string name;
   ObjectAttributeValue value;
   AttributeDataTypeXfer data_type;
-  static constexpr auto fields =
-      bridgecodec::field_list<&ParserAttributeXfer::name, &ParserAttributeXfer::value, &ParserAttributeXfer::data_type>{};
+  static constexpr auto fields = bridgecodec::field_list<&ParserAttributeXfer::name, &ParserAttributeXfer::value,
+                                                         &ParserAttributeXfer::data_type>{};
   bool operator==(const ParserAttributeXfer&) const = default;
 };
 
@@ -265,13 +255,11 @@ struct ParsedFeatureHeaderXfer {
   std::uint64_t end_offset = 0;
   std::optional<SrsInformation> srs;
   std::optional<std::string> subfeature_id;
-  static constexpr auto fields =
-      bridgecodec::field_list<&ParsedFeatureHeaderXfer::name,         &ParsedFeatureHeaderXfer::color,
-                 &ParsedFeatureHeaderXfer::feature_type, &ParsedFeatureHeaderXfer::z_axis_type,
-                 &ParsedFeatureHeaderXfer::attributes,   &ParsedFeatureHeaderXfer::properties,
-                 &ParsedFeatureHeaderXfer::textures,     &ParsedFeatureHeaderXfer::start_offset,
-                 &ParsedFeatureHeaderXfer::end_offset,   &ParsedFeatureHeaderXfer::srs,
-                 &ParsedFeatureHeaderXfer::subfeature_id>{};
+  static constexpr auto fields = bridgecodec::field_list<
+      &ParsedFeatureHeaderXfer::name, &ParsedFeatureHeaderXfer::color, &ParsedFeatureHeaderXfer::feature_type,
+      &ParsedFeatureHeaderXfer::z_axis_type, &ParsedFeatureHeaderXfer::attributes, &ParsedFeatureHeaderXfer::properties,
+      &ParsedFeatureHeaderXfer::textures, &ParsedFeatureHeaderXfer::start_offset, &ParsedFeatureHeaderXfer::end_offset,
+      &ParsedFeatureHeaderXfer::srs, &ParsedFeatureHeaderXfer::subfeature_id>{};
   bool operator==(const ParsedFeatureHeaderXfer&) const = default;
 };
 
@@ -281,21 +269,21 @@ using Result_Vec_ParsedFeatureHeaderXfer_SerializableError = Result<std::vector<
 
 // The records and enumerations of this header whose codec uploads_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_UPLOADS_CODEC_TYPES(X) \
-  X(QVO3::GatingKind) \
-  X(QVO3::CoordinateSpace) \
+#define QVO3_UPLOADS_CODEC_TYPES(X)      \
+  X(QVO3::GatingKind)                    \
+  X(QVO3::CoordinateSpace)               \
   X(QVO3::PropertyCrossParseRequestXfer) \
-  X(QVO3::IfcPeuckerParams) \
-  X(QVO3::TaggedProfileShapefile) \
-  X(QVO3::ProfileParserSetting) \
-  X(QVO3::FileParsingOptionsXfer) \
-  X(QVO3::UploadRequestXfer) \
-  X(QVO3::UpdateRequestXfer) \
+  X(QVO3::IfcPeuckerParams)              \
+  X(QVO3::TaggedProfileShapefile)        \
+  X(QVO3::ProfileParserSetting)          \
+  X(QVO3::FileParsingOptionsXfer)        \
+  X(QVO3::UploadRequestXfer)             \
+  X(QVO3::UpdateRequestXfer)             \
   X(QVO3::UploadHullGeometryRequestXfer) \
-  X(QVO3::ParseRequestXfer) \
-  X(QVO3::ZAxisType) \
-  X(QVO3::ParserAttributeXfer) \
-  X(QVO3::SrsInformation) \
-  X(QVO3::ParsedFeatureHeaderXfer) \
+  X(QVO3::ParseRequestXfer)              \
+  X(QVO3::ZAxisType)                     \
+  X(QVO3::ParserAttributeXfer)           \
+  X(QVO3::SrsInformation)                \
+  X(QVO3::ParsedFeatureHeaderXfer)       \
   X(QVO3::Result_Vec_ParsedFeatureHeaderXfer_SerializableError)
 QVO3_UPLOADS_CODEC_TYPES(BRIDGECODEC_EXTERN)

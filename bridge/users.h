@@ -46,8 +46,8 @@ struct AccessRightsXfer {
   std::int64_t id = 0;
   AccessLevelXfer access_level;
   UserOrGroupXfer grantee;
-  static constexpr auto fields = bridgecodec::field_list<&AccessRightsXfer::id, &AccessRightsXfer::access_level,
-                                            &AccessRightsXfer::grantee>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&AccessRightsXfer::id, &AccessRightsXfer::access_level, &AccessRightsXfer::grantee>{};
   bool operator==(const AccessRightsXfer&) const = default;
 };
 
@@ -58,8 +58,9 @@ struct WebUserXfer {
   WebAccessLevelXfer access_level;
   std::string linked_qvo_user;
   std::string allowed_actions;
-  static constexpr auto fields = bridgecodec::field_list<&WebUserXfer::id, &WebUserXfer::name, &WebUserXfer::access_level,
-                                            &WebUserXfer::linked_qvo_user, &WebUserXfer::allowed_actions>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&WebUserXfer::id, &WebUserXfer::name, &WebUserXfer::access_level,
+                              &WebUserXfer::linked_qvo_user, &WebUserXfer::allowed_actions>{};
   bool operator==(const WebUserXfer&) const = default;
 };
 
@@ -74,16 +75,16 @@ using Result_Vec_WebUserXfer_SerializableError = Result<std::vector<WebUserXfer>
 
 // The records and enumerations of this header whose codec users_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
-#define QVO3_USERS_CODEC_TYPES(X) \
-  X(QVO3::UserXfer) \
-  X(QVO3::UserOrGroupXfer) \
-  X(QVO3::GroupXfer) \
-  X(QVO3::AccessRightsXfer) \
-  X(QVO3::WebUserXfer) \
-  X(QVO3::Result_UserXfer_SerializableError) \
-  X(QVO3::Result_Vec_UserXfer_SerializableError) \
-  X(QVO3::Result_GroupXfer_SerializableError) \
-  X(QVO3::Result_Vec_GroupXfer_SerializableError) \
+#define QVO3_USERS_CODEC_TYPES(X)                        \
+  X(QVO3::UserXfer)                                      \
+  X(QVO3::UserOrGroupXfer)                               \
+  X(QVO3::GroupXfer)                                     \
+  X(QVO3::AccessRightsXfer)                              \
+  X(QVO3::WebUserXfer)                                   \
+  X(QVO3::Result_UserXfer_SerializableError)             \
+  X(QVO3::Result_Vec_UserXfer_SerializableError)         \
+  X(QVO3::Result_GroupXfer_SerializableError)            \
+  X(QVO3::Result_Vec_GroupXfer_SerializableError)        \
   X(QVO3::Result_Vec_AccessRightsXfer_SerializableError) \
   X(QVO3::Result_Vec_WebUserXfer_SerializableError)
 QVO3_USERS_CODEC_TYPES(BRIDGECODEC_EXTERN)

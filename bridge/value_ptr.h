@@ -13,7 +13,7 @@ class value_ptr {
   // A value-initialised T: records are read into default-made members. The
   // recursive records hold a unit alternative first, so this terminates.
   value_ptr() : ptr_(std::make_unique<T>()) {}
-  value_ptr(const T& value) : ptr_(std::make_unique<T>(value)) {}  // NOLINT: implicit like the value it boxes
+  value_ptr(const T& value) : ptr_(std::make_unique<T>(value)) {}        // NOLINT: implicit like the value it boxes
   value_ptr(T&& value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT
   // A copy of a box emptied by a move is empty too.
   value_ptr(const value_ptr& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}

@@ -28,6 +28,6 @@ using Result_Setup_SerializableError = Result<Setup>;
 // The records and enumerations of this header whose codec web_setup_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
 #define QVO3_WEB_SETUP_CODEC_TYPES(X) \
-  X(QVO3::Setup) \
+  X(QVO3::Setup)                      \
   X(QVO3::Result_Setup_SerializableError)
 QVO3_WEB_SETUP_CODEC_TYPES(BRIDGECODEC_EXTERN)

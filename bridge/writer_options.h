@@ -98,7 +98,8 @@ struct Font {
 struct SvgSizeAutomaticRatio {
   double exaggeration = 0;
   std::uint32_t width = 0;
-  static constexpr auto fields = bridgecodec::field_list<&SvgSizeAutomaticRatio::exaggeration, &SvgSizeAutomaticRatio::width>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&SvgSizeAutomaticRatio::exaggeration, &SvgSizeAutomaticRatio::width>{};
   bool operator==(const SvgSizeAutomaticRatio&) const = default;
 };
 
@@ -143,8 +144,9 @@ struct WriterOptionsXfer;
 struct GocadWriterOptions {
   bool gocad_write_feature_attributes = false;
   bool gocad_write_geometries_as_separate_file = false;
-  static constexpr auto fields = bridgecodec::field_list<&GocadWriterOptions::gocad_write_feature_attributes,
-                                            &GocadWriterOptions::gocad_write_geometries_as_separate_file>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&GocadWriterOptions::gocad_write_feature_attributes,
+                              &GocadWriterOptions::gocad_write_geometries_as_separate_file>{};
   bool operator==(const GocadWriterOptions&) const = default;
 };
 
@@ -153,9 +155,9 @@ struct ProfileSubfeatureWriterOption {
   WriterSubfeature kind;
   bridgecodec::value_ptr<WriterOptionsXfer> writer_options;
   WriterCoordinateSpace coordinate_space;
-  static constexpr auto fields = bridgecodec::field_list<&ProfileSubfeatureWriterOption::kind,
-                                            &ProfileSubfeatureWriterOption::writer_options,
-                                            &ProfileSubfeatureWriterOption::coordinate_space>{};
+  static constexpr auto fields =
+      bridgecodec::field_list<&ProfileSubfeatureWriterOption::kind, &ProfileSubfeatureWriterOption::writer_options,
+                              &ProfileSubfeatureWriterOption::coordinate_space>{};
   bool operator==(const ProfileSubfeatureWriterOption&) const = default;
 };
 
@@ -173,7 +175,8 @@ struct WriterOptionsXfer {
   struct QvoWeb {
     std::optional<UvwSlicesConfig> uvw_slice_config;
     std::optional<std::string> position_line_kind_name;
-    static constexpr auto fields = bridgecodec::field_list<&QvoWeb::uvw_slice_config, &QvoWeb::position_line_kind_name>{};
+    static constexpr auto fields =
+        bridgecodec::field_list<&QvoWeb::uvw_slice_config, &QvoWeb::position_line_kind_name>{};
     bool operator==(const QvoWeb&) const = default;
   };
   struct VtkAscii {
@@ -190,7 +193,8 @@ struct WriterOptionsXfer {
     bool z_axis_is_up = false;
     bool write_normals = false;
     std::optional<UvwSlicesConfig> uvw_slice_config;
-    static constexpr auto fields = bridgecodec::field_list<&Gltf::z_axis_is_up, &Gltf::write_normals, &Gltf::uvw_slice_config>{};
+    static constexpr auto fields =
+        bridgecodec::field_list<&Gltf::z_axis_is_up, &Gltf::write_normals, &Gltf::uvw_slice_config>{};
     bool operator==(const Gltf&) const = default;
   };
   struct Tiles3D {
@@ -200,9 +204,9 @@ struct WriterOptionsXfer {
     std::optional<std::uint8_t> max_lod;
     std::optional<std::string> base_uri;
     std::optional<UvwSlicesConfig> uvw_slice_config;
-    static constexpr auto fields = bridgecodec::field_list<&Tiles3D::write_normals,    &Tiles3D::use_preexisting_archive,
-                                              &Tiles3D::tiling_threshold, &Tiles3D::max_lod,
-                                              &Tiles3D::base_uri,         &Tiles3D::uvw_slice_config>{};
+    static constexpr auto fields =
+        bridgecodec::field_list<&Tiles3D::write_normals, &Tiles3D::use_preexisting_archive, &Tiles3D::tiling_threshold,
+                                &Tiles3D::max_lod, &Tiles3D::base_uri, &Tiles3D::uvw_slice_config>{};
     bool operator==(const Tiles3D&) const = default;
   };
   struct Kml {
@@ -224,8 +228,8 @@ struct WriterOptionsXfer {
     UpAxis up_axis;
     bool write_normals = false;
     CoordinateOrientation coordinate_orientation;
-    static constexpr auto fields =
-        bridgecodec::field_list<&Obj::use_preexisting_archive, &Obj::up_axis, &Obj::write_normals, &Obj::coordinate_orientation>{};
+    static constexpr auto fields = bridgecodec::field_list<&Obj::use_preexisting_archive, &Obj::up_axis,
+                                                           &Obj::write_normals, &Obj::coordinate_orientation>{};
     bool operator==(const Obj&) const = default;
   };
   QVO3_UNIT_VARIANT(GeoTiff)
@@ -257,9 +261,9 @@ struct WriterOptionsXfer {
     bridgecodec::value_ptr<WriterOptionsXfer> position_line_writer;
     std::optional<std::string> position_line_kind_name;
     std::vector<ProfileSubfeatureWriterOption> subfeature_writers;
-    static constexpr auto fields =
-        bridgecodec::field_list<&CompositeProfileWriter::position_line_writer, &CompositeProfileWriter::position_line_kind_name,
-                   &CompositeProfileWriter::subfeature_writers>{};
+    static constexpr auto fields = bridgecodec::field_list<&CompositeProfileWriter::position_line_writer,
+                                                           &CompositeProfileWriter::position_line_kind_name,
+                                                           &CompositeProfileWriter::subfeature_writers>{};
     bool operator==(const CompositeProfileWriter&) const = default;
   };
   QVO3_UNIT_VARIANT(Netcdf)
@@ -274,9 +278,9 @@ struct WriterOptionsXfer {
     bool draw_legend = false;
     static constexpr auto fields =
         bridgecodec::field_list<&SvgIntersection::position_line, &SvgIntersection::min_height,
-                   &SvgIntersection::max_height,    &SvgIntersection::point_projection_distance,
-                   &SvgIntersection::font,          &SvgIntersection::size,
-                   &SvgIntersection::scale,         &SvgIntersection::draw_legend>{};
+                                &SvgIntersection::max_height, &SvgIntersection::point_projection_distance,
+                                &SvgIntersection::font, &SvgIntersection::size, &SvgIntersection::scale,
+                                &SvgIntersection::draw_legend>{};
     bool operator==(const SvgIntersection&) const = default;
   };
   struct SvgProfile {
@@ -288,10 +292,10 @@ struct WriterOptionsXfer {
     SvgSizeConfig size;
     double scale = 0;
     bool draw_legend = false;
-    static constexpr auto fields = bridgecodec::field_list<&SvgProfile::position_line, &SvgProfile::min_height,
-                                              &SvgProfile::max_height,    &SvgProfile::point_projection_distance,
-                                              &SvgProfile::font,          &SvgProfile::size,
-                                              &SvgProfile::scale,         &SvgProfile::draw_legend>{};
+    static constexpr auto fields =
+        bridgecodec::field_list<&SvgProfile::position_line, &SvgProfile::min_height, &SvgProfile::max_height,
+                                &SvgProfile::point_projection_distance, &SvgProfile::font, &SvgProfile::size,
+                                &SvgProfile::scale, &SvgProfile::draw_legend>{};
     bool operator==(const SvgProfile&) const = default;
   };
   struct SvgProjection {
@@ -299,15 +303,15 @@ struct WriterOptionsXfer {
     SvgSizeConfig size;
     double scale = 0;
     bool draw_legend = false;
-    static constexpr auto fields =
-        bridgecodec::field_list<&SvgProjection::font, &SvgProjection::size, &SvgProjection::scale, &SvgProjection::draw_legend>{};
+    static constexpr auto fields = bridgecodec::field_list<&SvgProjection::font, &SvgProjection::size,
+                                                           &SvgProjection::scale, &SvgProjection::draw_legend>{};
     bool operator==(const SvgProjection&) const = default;
   };
 
-  using Variant = std::variant<Gocad, Sfs, SfsPlus, Stl, Usd, Isatis, Csv, GeoJson, QvoWeb, VtkAscii, VtkBin, Gltf,
-                               Tiles3D, Kml, Segy, Obj, GeoTiff, GpkgCloud, ShpCloud, ShpCollection, Gpkg, Shp, I3S,
-                               Resqml, Ifc, DXF, CompositeProfileWriter, Netcdf, SvgIntersection, SvgProfile,
-                               SvgProjection>;
+  using Variant =
+      std::variant<Gocad, Sfs, SfsPlus, Stl, Usd, Isatis, Csv, GeoJson, QvoWeb, VtkAscii, VtkBin, Gltf, Tiles3D, Kml,
+                   Segy, Obj, GeoTiff, GpkgCloud, ShpCloud, ShpCollection, Gpkg, Shp, I3S, Resqml, Ifc, DXF,
+                   CompositeProfileWriter, Netcdf, SvgIntersection, SvgProfile, SvgProjection>;
   Variant value;
   bool operator==(const WriterOptionsXfer&) const = default;
 };
@@ -317,20 +321,20 @@ struct WriterOptionsXfer {
 // The records and enumerations of this header whose codec writer_options_codec.cpp
 // instantiates; every other unit calls it (see BRIDGECODEC_EXTERN).
 #define QVO3_WRITER_OPTIONS_CODEC_TYPES(X) \
-  X(QVO3::UpAxis) \
-  X(QVO3::CoordinateOrientation) \
-  X(QVO3::UvwSlicesConfig) \
-  X(QVO3::WriterSubfeature) \
-  X(QVO3::WriterCoordinateSpace) \
-  X(QVO3::PositionLineDetectBy) \
-  X(QVO3::PositionLineDetect) \
-  X(QVO3::PositionLine) \
-  X(QVO3::DefaultFont) \
-  X(QVO3::Font) \
-  X(QVO3::SvgSizeAutomaticRatio) \
-  X(QVO3::SvgSizeConfig) \
-  X(QVO3::CompressionConfig) \
-  X(QVO3::GocadWriterOptions) \
-  X(QVO3::ProfileSubfeatureWriterOption) \
+  X(QVO3::UpAxis)                          \
+  X(QVO3::CoordinateOrientation)           \
+  X(QVO3::UvwSlicesConfig)                 \
+  X(QVO3::WriterSubfeature)                \
+  X(QVO3::WriterCoordinateSpace)           \
+  X(QVO3::PositionLineDetectBy)            \
+  X(QVO3::PositionLineDetect)              \
+  X(QVO3::PositionLine)                    \
+  X(QVO3::DefaultFont)                     \
+  X(QVO3::Font)                            \
+  X(QVO3::SvgSizeAutomaticRatio)           \
+  X(QVO3::SvgSizeConfig)                   \
+  X(QVO3::CompressionConfig)               \
+  X(QVO3::GocadWriterOptions)              \
+  X(QVO3::ProfileSubfeatureWriterOption)   \
   X(QVO3::WriterOptionsXfer)
 QVO3_WRITER_OPTIONS_CODEC_TYPES(BRIDGECODEC_EXTERN)

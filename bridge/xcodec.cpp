@@ -24,11 +24,16 @@ bool structurally_utf8(std::span<const std::uint8_t> s) {
   while (i < s.size()) {
     const std::uint8_t b = s[i];
     std::size_t follow = 0;
-    if (b < 0x80) follow = 0;
-    else if ((b & 0xE0) == 0xC0) follow = 1;
-    else if ((b & 0xF0) == 0xE0) follow = 2;
-    else if ((b & 0xF8) == 0xF0) follow = 3;
-    else return false;
+    if (b < 0x80)
+      follow = 0;
+    else if ((b & 0xE0) == 0xC0)
+      follow = 1;
+    else if ((b & 0xF0) == 0xE0)
+      follow = 2;
+    else if ((b & 0xF8) == 0xF0)
+      follow = 3;
+    else
+      return false;
     if (follow > s.size() - i - 1) return false;
     for (std::size_t k = 1; k <= follow; ++k)
       if (!is_continuation(s[i + k])) return false;
@@ -36,7 +41,6 @@ bool structurally_utf8(std::span<const std::uint8_t> s) {
   }
   return true;
 }
-
 
 [[noreturn]] void throw_decode(std::string text) { throw deserialization_error(text); }
 
@@ -126,9 +130,9 @@ std::string XcodecDeserializer::deserialize_str() {
   if (n > remaining()) fail_short(n - remaining());
   const auto bytes = take(static_cast<std::size_t>(n));
   if (policy_ == Policy::Core) {
-    if (const auto fault = qvo::find_utf8_fault(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-      throw_decode("Utf8 { inner: Utf8Error { valid_up_to: " + std::to_string(fault->valid_up_to) +
-                   ", error_len: " +
+    if (const auto fault =
+            qvo::find_utf8_fault(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      throw_decode("Utf8 { inner: Utf8Error { valid_up_to: " + std::to_string(fault->valid_up_to) + ", error_len: " +
                    (fault->error_len ? "Some(" + std::to_string(*fault->error_len) + ")" : std::string("None")) +
                    " } }");
     }

@@ -170,7 +170,9 @@ concept Enumeration = requires(T t) {
 };
 
 template <class T>
-concept HasFields = requires { T::fields; };
+concept HasFields = requires {
+  T::fields;
+};
 
 template <class T>
 concept Record = HasFields<T> && !Enumeration<T>;
@@ -221,8 +223,10 @@ struct fields_of;
 
 template <auto A, auto B>
 consteval bool same_member() {
-  if constexpr (std::is_same_v<decltype(A), decltype(B)>) return A == B;
-  else return false;
+  if constexpr (std::is_same_v<decltype(A), decltype(B)>)
+    return A == B;
+  else
+    return false;
 }
 
 template <auto... Members>
@@ -268,14 +272,17 @@ consteval bool fields_distinct() {
   } else {
     return []<std::size_t... I>(std::index_sequence<I...>) {
       [[maybe_unused]] const auto differ = [](auto a, auto b) {
-        if constexpr (std::is_same_v<decltype(a), decltype(b)>) return a != b;
-        else return true;
+        if constexpr (std::is_same_v<decltype(a), decltype(b)>)
+          return a != b;
+        else
+          return true;
       };
       [[maybe_unused]] const auto all_differ_from = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
         return ((I <= J || differ(std::get<I>(T::fields), std::get<J>(T::fields))) && ...);
       };
       return (all_differ_from(std::integral_constant<std::size_t, I>{}) && ... && true);
-    }(std::make_index_sequence<field_count<T>>{});
+    }
+    (std::make_index_sequence<field_count<T>>{});
   }
 }
 
@@ -334,7 +341,8 @@ constexpr void check_fields_cover_members([[maybe_unused]] const T& value) {
 template <class T>
 void write_fields(const T& value, XcodecSerializer& s) {
   check_fields_cover_members(value);
-  for_each_field<T>([&](auto member) { Serializable<field_type<decltype(value.*member)>>::serialize(value.*member, s); });
+  for_each_field<T>(
+      [&](auto member) { Serializable<field_type<decltype(value.*member)>>::serialize(value.*member, s); });
 }
 
 template <class T>
@@ -385,25 +393,31 @@ using detail::for_each_field;
 // Scalars
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Serializable<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Serializable<T> {
   static void serialize(T v, XcodecSerializer& s) {
     using U = std::make_unsigned_t<T>;
     const auto u = static_cast<U>(v);
-    if constexpr (sizeof(T) == 1) s.serialize_u8(u);
-    else if constexpr (sizeof(T) == 2) s.serialize_u16(u);
-    else if constexpr (sizeof(T) == 4) s.serialize_u32(u);
-    else s.serialize_u64(u);
+    if constexpr (sizeof(T) == 1)
+      s.serialize_u8(u);
+    else if constexpr (sizeof(T) == 2)
+      s.serialize_u16(u);
+    else if constexpr (sizeof(T) == 4)
+      s.serialize_u32(u);
+    else
+      s.serialize_u64(u);
   }
 };
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Deserializable<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) {
-    if constexpr (sizeof(T) == 1) return static_cast<T>(d.deserialize_u8());
-    else if constexpr (sizeof(T) == 2) return static_cast<T>(d.deserialize_u16());
-    else if constexpr (sizeof(T) == 4) return static_cast<T>(d.deserialize_u32());
-    else return static_cast<T>(d.deserialize_u64());
+    if constexpr (sizeof(T) == 1)
+      return static_cast<T>(d.deserialize_u8());
+    else if constexpr (sizeof(T) == 2)
+      return static_cast<T>(d.deserialize_u16());
+    else if constexpr (sizeof(T) == 4)
+      return static_cast<T>(d.deserialize_u32());
+    else
+      return static_cast<T>(d.deserialize_u64());
   }
 };
 
@@ -445,8 +459,7 @@ struct Deserializable<std::string> {
 // Containers
 
 template <class T>
-  requires detail::is_vector<T>::value
-struct Serializable<T> {
+requires detail::is_vector<T>::value struct Serializable<T> {
   static void serialize(const T& v, XcodecSerializer& s) {
     s.serialize_len(v.size());
     using E = typename T::value_type;
@@ -459,8 +472,7 @@ struct Serializable<T> {
 };
 
 template <class T>
-  requires detail::is_vector<T>::value
-struct Deserializable<T> {
+requires detail::is_vector<T>::value struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) {
     using E = typename T::value_type;
     static_assert(!std::is_empty_v<E>, "an element must take bytes, or a count could spin for ever");
@@ -484,16 +496,14 @@ struct Deserializable<T> {
 };
 
 template <class T>
-  requires detail::is_optional<T>::value
-struct Serializable<T> {
+requires detail::is_optional<T>::value struct Serializable<T> {
   static void serialize(const T& v, XcodecSerializer& s) {
     s.serialize_option_tag(v.has_value());
     if (v) Serializable<typename T::value_type>::serialize(*v, s);
   }
 };
 template <class T>
-  requires detail::is_optional<T>::value
-struct Deserializable<T> {
+requires detail::is_optional<T>::value struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) {
     if (!d.deserialize_option_tag()) return std::nullopt;
     return Deserializable<typename T::value_type>::deserialize(d);
@@ -501,15 +511,13 @@ struct Deserializable<T> {
 };
 
 template <class T>
-  requires detail::is_tuple_like<T>::value
-struct Serializable<T> {
+requires detail::is_tuple_like<T>::value struct Serializable<T> {
   static void serialize(const T& v, XcodecSerializer& s) {
     detail::write_tuple(v, s, std::make_index_sequence<std::tuple_size_v<T>>{});
   }
 };
 template <class T>
-  requires detail::is_tuple_like<T>::value
-struct Deserializable<T> {
+requires detail::is_tuple_like<T>::value struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) {
     T out{};
     detail::read_tuple(out, d, std::make_index_sequence<std::tuple_size_v<T>>{});
@@ -519,15 +527,13 @@ struct Deserializable<T> {
 
 // A fixed-size array: its elements without a count.
 template <class T>
-  requires detail::is_array<T>::value
-struct Serializable<T> {
+requires detail::is_array<T>::value struct Serializable<T> {
   static void serialize(const T& v, XcodecSerializer& s) {
     for (const auto& e : v) Serializable<typename T::value_type>::serialize(e, s);
   }
 };
 template <class T>
-  requires detail::is_array<T>::value
-struct Deserializable<T> {
+requires detail::is_array<T>::value struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) {
     T out{};
     for (auto& e : out) e = Deserializable<typename T::value_type>::deserialize(d);
@@ -568,13 +574,11 @@ T read_record(XcodecDeserializer& d);
 }  // namespace detail
 
 template <class T>
-  requires(Record<T> || Enumeration<T>)
-struct Serializable<T> {
+requires(Record<T> || Enumeration<T>) struct Serializable<T> {
   static void serialize(const T& v, XcodecSerializer& s) { detail::write_record(v, s); }
 };
 template <class T>
-  requires(Record<T> || Enumeration<T>)
-struct Deserializable<T> {
+requires(Record<T> || Enumeration<T>) struct Deserializable<T> {
   static T deserialize(XcodecDeserializer& d) { return detail::read_record<T>(d); }
 };
 
@@ -617,7 +621,8 @@ std::optional<E> unit_variant(std::size_t index) {
                 ? (out.emplace(), out->value.template emplace<I>(), true)
                 : false) ||
            ...);
-  }(std::make_index_sequence<std::variant_size_v<typename E::Variant>>{});
+  }
+  (std::make_index_sequence<std::variant_size_v<typename E::Variant>>{});
   return out;
 }
 
@@ -655,9 +660,9 @@ T decode(const std::uint8_t* data, std::size_t size, Policy policy) {
 // scope: BRIDGECODEC_EXTERN(T) after the type in its header, so that no
 // unit instantiates its codec; BRIDGECODEC_INSTANTIATE(T) in the one
 // source of its family that does.
-#define BRIDGECODEC_EXTERN(T)                                                                      \
+#define BRIDGECODEC_EXTERN(T)                                                                          \
   extern template void bridgecodec::detail::write_record<T>(const T&, bridgecodec::XcodecSerializer&); \
   extern template T bridgecodec::detail::read_record<T>(bridgecodec::XcodecDeserializer&);
-#define BRIDGECODEC_INSTANTIATE(T)                                                          \
+#define BRIDGECODEC_INSTANTIATE(T)                                                              \
   template void bridgecodec::detail::write_record<T>(const T&, bridgecodec::XcodecSerializer&); \
   template T bridgecodec::detail::read_record<T>(bridgecodec::XcodecDeserializer&);

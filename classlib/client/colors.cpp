@@ -92,9 +92,7 @@ ColorRGB ColorRGB::FromHex(const std::string& text) {
   // Six characters never overflow a long; reading stops at the first
   // character that is not a hexadecimal digit.
   const long number = std::strtol(digits.c_str(), nullptr, 16);
-  const auto channel = [number](int shift) {
-    return static_cast<float>((number >> shift) & 0xFF) / 255.0f;
-  };
+  const auto channel = [number](int shift) { return static_cast<float>((number >> shift) & 0xFF) / 255.0f; };
   return ColorRGB(channel(16), channel(8), channel(0));
 }
 
@@ -236,8 +234,8 @@ std::int32_t Colormap::getColor(Color& color, float value) const {
   return 0;
 }
 
-void Colormap::Interpolate(Color& out, float value, const Color& lowerColor, float lowerValue,
-                           const Color& upperColor, float upperValue) {
+void Colormap::Interpolate(Color& out, float value, const Color& lowerColor, float lowerValue, const Color& upperColor,
+                           float upperValue) {
   if (upperValue < lowerValue) {
     throw QVO::exceptions::QVOInvalidArgument(QVO::exceptions::methodName(__PRETTY_FUNCTION__),
                                               "Precondition failed: upperValue < lowerValue");

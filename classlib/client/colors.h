@@ -70,8 +70,7 @@ class Colormap;
 
 class QVO_API ColormapSegment {
  public:
-  ColormapSegment(Colormap* colormap, const float& upperValue,
-                const QVO::Geometry::IGeometry::Color& upperColor);
+  ColormapSegment(Colormap* colormap, const float& upperValue, const QVO::Geometry::IGeometry::Color& upperColor);
 
   float getUpperValue() const;
   QVO::Geometry::IGeometry::Color getUpperColor() const;
@@ -106,8 +105,8 @@ class QVO_API Colormap {
   std::int32_t getColor(QVO::Geometry::IGeometry::Color& color, float value) const;
 
   static void Interpolate(QVO::Geometry::IGeometry::Color& out, float value,
-                        const QVO::Geometry::IGeometry::Color& lowerColor, float lowerValue,
-                        const QVO::Geometry::IGeometry::Color& upperColor, float upperValue);
+                          const QVO::Geometry::IGeometry::Color& lowerColor, float lowerValue,
+                          const QVO::Geometry::IGeometry::Color& upperColor, float upperValue);
 
   void setNodataColor(const QVO::Geometry::IGeometry::Color& color);
   QVO::Geometry::IGeometry::Color getNodataColor() const;

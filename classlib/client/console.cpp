@@ -29,17 +29,20 @@ std::tm localNow() {
 
 const char* tagOf(LogLevel level) {
   switch (level) {
-    case LOG_ERROR: return "[ERROR        ]";
-    case LOG_WARNING: return "[W A R N I N G]";
-    case LOG_DEBUG: return "[DEBUG        ]";
-    case LOG_SQL: return "[SQL          ]";
-    default: return "[STATUS       ]";
+    case LOG_ERROR:
+      return "[ERROR        ]";
+    case LOG_WARNING:
+      return "[W A R N I N G]";
+    case LOG_DEBUG:
+      return "[DEBUG        ]";
+    case LOG_SQL:
+      return "[SQL          ]";
+    default:
+      return "[STATUS       ]";
   }
 }
 
-bool has(LogLevel set, LogLevel bit) {
-  return (static_cast<std::int32_t>(set) & static_cast<std::int32_t>(bit)) != 0;
-}
+bool has(LogLevel set, LogLevel bit) { return (static_cast<std::int32_t>(set) & static_cast<std::int32_t>(bit)) != 0; }
 
 std::string pidLine(const std::int64_t& pid, const std::string& text) {
   return "PID: " + std::to_string(pid) + ", query = " + text;
@@ -63,9 +66,7 @@ ILogger::ILogger() = default;
 
 void ILogger::printDebug(const std::string& text) { printStatus("Debug: " + text); }
 
-void ILogger::printNetworkPID(const std::int64_t& pid, const std::string& text) {
-  printStatus(pidLine(pid, text));
-}
+void ILogger::printNetworkPID(const std::int64_t& pid, const std::string& text) { printStatus(pidLine(pid, text)); }
 
 void ILogger::setConsoleInstance(Console* console) { consoleInstance = console; }
 
@@ -83,11 +84,10 @@ std::string ILogger::GenerateMessage(LogLevel level, const std::string& text) {
   return GenerateMessage(level, text, localNow());
 }
 
-std::string ILogger::GenerateMessage(LogLevel level, const std::string& text,
-                                     const std::tm& localTime) {
+std::string ILogger::GenerateMessage(LogLevel level, const std::string& text, const std::tm& localTime) {
   char clock[16];
-  std::snprintf(clock, sizeof clock, "[%02d:%02d:%02d]", localTime.tm_hour % 100,
-                localTime.tm_min % 100, localTime.tm_sec % 100);
+  std::snprintf(clock, sizeof clock, "[%02d:%02d:%02d]", localTime.tm_hour % 100, localTime.tm_min % 100,
+                localTime.tm_sec % 100);
   return std::string(clock) + tagOf(level) + ": " + text;
 }
 
@@ -128,17 +128,15 @@ std::string FileLogger::GetUsefullLogFileName() { return GetUsefullLogFileName(l
 
 std::string FileLogger::GetUsefullLogFileName(const std::tm& localTime) {
   char name[64];
-  std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d.log",
-                localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday,
-                localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+  std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d.log", localTime.tm_year + 1900, localTime.tm_mon + 1,
+                localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
   return name;
 }
 
 // ---------------------------------------------------------------- TerminalLogger
 
 TerminalLogger::TerminalLogger() : TerminalLogger(std::cout, std::cerr) {}
-TerminalLogger::TerminalLogger(std::ostream& outStream, std::ostream& errStream)
-    : out(&outStream), err(&errStream) {}
+TerminalLogger::TerminalLogger(std::ostream& outStream, std::ostream& errStream) : out(&outStream), err(&errStream) {}
 
 LogLevel TerminalLogger::getLogFilter() const { return logFilter; }
 void TerminalLogger::setLogFilter(LogLevel filter) { logFilter = filter; }
@@ -214,8 +212,8 @@ void Console::SendPID(const std::int64_t& pid, const std::string& query) {
   instance().writePIDToLoggers(pid, CutPassword(query));
 }
 void Console::SendBuildInfo() {
-  const std::string line = std::string("BuildTime: ") + __TIME__ + " BuildDate: " + __DATE__ +
-                           " Revison: " + QVO_BUILD_REVISION;
+  const std::string line =
+      std::string("BuildTime: ") + __TIME__ + " BuildDate: " + __DATE__ + " Revison: " + QVO_BUILD_REVISION;
   std::lock_guard lock(accessorMutex);
   instance().writeMessageToLoggers(line, LOG_DEBUG);
 }
@@ -265,8 +263,7 @@ void Console::SetTerminalStreams(std::ostream* out, std::ostream* err) {
   console.terminalOut = out;
   console.terminalErr = err;
   if (console.terminalLogger != nullptr) {
-    console.terminalLogger->setStreams(out != nullptr ? *out : std::cout,
-                                       err != nullptr ? *err : std::cerr);
+    console.terminalLogger->setStreams(out != nullptr ? *out : std::cout, err != nullptr ? *err : std::cerr);
   }
 }
 
@@ -281,11 +278,19 @@ void Console::writeMessageToLoggers(const std::string& text, LogLevel level) {
   for (ILogger* logger : loggers) {
     if (logger == nullptr) continue;
     switch (level) {
-      case LOG_ERROR: logger->printError(text); break;
-      case LOG_WARNING: logger->printWarning(text); break;
+      case LOG_ERROR:
+        logger->printError(text);
+        break;
+      case LOG_WARNING:
+        logger->printWarning(text);
+        break;
       case LOG_DEBUG:
-      case LOG_SQL: logger->printDebug(text); break;
-      default: logger->printStatus(text); break;
+      case LOG_SQL:
+        logger->printDebug(text);
+        break;
+      default:
+        logger->printStatus(text);
+        break;
     }
   }
 }
@@ -311,9 +316,7 @@ LogLevel Console::getLogLevel_impl() const { return logLevel; }
 void Console::setLogLevel_impl(LogLevel level) { logLevel = level; }
 std::int64_t Console::getSQLLogLength_impl() const { return sqlLogLength; }
 void Console::setSQLLogLength_impl(std::int64_t length) { sqlLogLength = length; }
-bool Console::isLoggingDebugMessages_impl() const {
-  return static_cast<std::int32_t>(logLevel) > 7;
-}
+bool Console::isLoggingDebugMessages_impl() const { return static_cast<std::int32_t>(logLevel) > 7; }
 
 void Console::setLogFilePath_impl(const std::string& path) {
   if (!path.empty()) {
@@ -363,7 +366,7 @@ void Console::setFileLogFilter_impl(LogLevel filter) {
     throw exceptions::QVORuntimeException(
         exceptions::methodName(__PRETTY_FUNCTION__),
         "Can not set log filter for file logger. Please specify file logger first via "
-         "Console::SetLogFilePath()!",
+        "Console::SetLogFilePath()!",
         1);
   }
   fileLogger->setLogFilter(filter);

@@ -44,8 +44,7 @@ class QVO_API ILogger {
   // "[hh:mm:ss]" + 15-character tag + ": " + text, at the current local time.
   static std::string GenerateMessage(LogLevel level, const std::string& text);
   // The same line for a given local time.
-  static std::string GenerateMessage(LogLevel level, const std::string& text,
-                                     const std::tm& localTime);
+  static std::string GenerateMessage(LogLevel level, const std::string& text, const std::tm& localTime);
 
  protected:
   ~ILogger() = default;

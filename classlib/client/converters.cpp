@@ -25,10 +25,10 @@ namespace {
 
 // Code points of the Windows-1252 bytes 0x80 to 0x9F; 0 where the code page
 // leaves the byte undefined.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -169,8 +169,8 @@ void escapeFilename(std::string& name, const EscapeOption& option) {
   } else if (option.mode == Identifier) {
     if (name.front() == '-') name.front() = '_';
     for (char& c : name) {
-      const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '.' || c == '_';
+      const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '.' || c == '_';
       if (!keep) c = '_';
     }
   }
@@ -228,7 +228,7 @@ std::int32_t Converter::generateRandomNumber(std::int32_t lowest, std::int32_t h
 }
 
 bool Converter::WildcardCompare(const char* pattern, const char* text) {
-  const char* star = nullptr;  // pattern position after the last "*"
+  const char* star = nullptr;    // pattern position after the last "*"
   const char* resume = nullptr;  // text position that run of "*" reaches next
   while (*text != '\0') {
     if (*pattern == '*') {

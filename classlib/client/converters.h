@@ -89,7 +89,6 @@ struct QVO_API UpperCaseCompare {
   bool operator()(const std::string& left, const std::string& right) const;
 };
 
-
 // Names of the data types, as the class library shows and reads them.
 QVO_API extern const std::string SERIAL_TYPE_NAME;
 QVO_API extern const std::string BOOL_TYPE_NAME;

@@ -93,12 +93,11 @@ std::string methodName(const std::string& prettyFunction) {
   return prettyFunction.substr(start, end - start) + "()";
 }
 
-#define QVO_DEFINE_ROOT_EXCEPTION(Name, errorCode)                                              \
-  Name::Name(const std::string& method, const std::string& text)                               \
-      : QVORuntimeException(method, text, errorCode) {}                                        \
+#define QVO_DEFINE_ROOT_EXCEPTION(Name, errorCode)                                                                 \
+  Name::Name(const std::string& method, const std::string& text) : QVORuntimeException(method, text, errorCode) {} \
   Name::~Name() = default;
-#define QVO_DEFINE_FAMILY_EXCEPTION(Name, Base)                                                 \
-  Name::Name(const std::string& method, const std::string& text) : Base(method, text) {}       \
+#define QVO_DEFINE_FAMILY_EXCEPTION(Name, Base)                                          \
+  Name::Name(const std::string& method, const std::string& text) : Base(method, text) {} \
   Name::~Name() = default;
 QVO_ROOT_EXCEPTIONS(QVO_DEFINE_ROOT_EXCEPTION)
 QVO_FAMILY_EXCEPTIONS(QVO_DEFINE_FAMILY_EXCEPTION)
@@ -185,8 +184,8 @@ KeyIsNull::~KeyIsNull() = default;
 
 // The numbers print without digit grouping, whatever the global locale says.
 GeometryTypeUnkown::GeometryTypeUnkown(const std::string& method, Geometry::GeometryTypes type)
-    : QVORuntimeException(
-          method, "Geometry type \"" + std::to_string(static_cast<std::int32_t>(type)) + "\" unknown.", 1) {}
+    : QVORuntimeException(method, "Geometry type \"" + std::to_string(static_cast<std::int32_t>(type)) + "\" unknown.",
+                          1) {}
 GeometryTypeUnkown::~GeometryTypeUnkown() = default;
 
 AlignmentTypeUnkown::AlignmentTypeUnkown(const std::string& method, Geometry::PropertyAlignments alignment)

@@ -53,45 +53,45 @@ QVO_API std::string methodName(const std::string& prettyFunction);
 
 // Classes whose constructor is (method text, message) and which add nothing.
 // Children of the root: name and code.
-#define QVO_ROOT_EXCEPTIONS(X)            \
-  X(QVOInvalidType, 13)                   \
-  X(QVOInvalidArgument, 11)               \
-  X(IntersectionConfigJsonError, 1)       \
-  X(ShapeOutputConfigError, 1)            \
-  X(NotFound, 1)                          \
-  X(QVOFormatError, 19)                   \
-  X(ShapefileParserException, 1)          \
-  X(BadCast, 1)                           \
-  X(FeatureClassInsertIsInvalid, 1)       \
-  X(ClientDeprecated, 1)                  \
-  X(BackendDeprecated, 1)                 \
-  X(ViolateConvention, 1)                 \
-  X(QVONoGeometry, 17)                    \
-  X(GeometryIsLocked, 23)                 \
-  X(GeometryIsLockedInArea, 29)           \
-  X(BorderConstraintViolated, 30)         \
-  X(IntersectionNoResult, 32)             \
-  X(GeometryRejectedByAreaLimiter, 1)     \
-  X(NoConnection, 1)                      \
-  X(InsertFailed, 1)                      \
+#define QVO_ROOT_EXCEPTIONS(X)        \
+  X(QVOInvalidType, 13)               \
+  X(QVOInvalidArgument, 11)           \
+  X(IntersectionConfigJsonError, 1)   \
+  X(ShapeOutputConfigError, 1)        \
+  X(NotFound, 1)                      \
+  X(QVOFormatError, 19)               \
+  X(ShapefileParserException, 1)      \
+  X(BadCast, 1)                       \
+  X(FeatureClassInsertIsInvalid, 1)   \
+  X(ClientDeprecated, 1)              \
+  X(BackendDeprecated, 1)             \
+  X(ViolateConvention, 1)             \
+  X(QVONoGeometry, 17)                \
+  X(GeometryIsLocked, 23)             \
+  X(GeometryIsLockedInArea, 29)       \
+  X(BorderConstraintViolated, 30)     \
+  X(IntersectionNoResult, 32)         \
+  X(GeometryRejectedByAreaLimiter, 1) \
+  X(NoConnection, 1)                  \
+  X(InsertFailed, 1)                  \
   X(DuplicateName, 1)
 
 // Children of an intermediate base; they share its code.
-#define QVO_FAMILY_EXCEPTIONS(X)                            \
-  X(ShapefileParserDbfException, ShapefileParserException)  \
+#define QVO_FAMILY_EXCEPTIONS(X)                           \
+  X(ShapefileParserDbfException, ShapefileParserException) \
   X(NoAdminConnection, NoConnection)
 
-#define QVO_DECLARE_ROOT_EXCEPTION(Name, errorCode)                         \
-  class QVO_API Name : public QVORuntimeException {                         \
-   public:                                                                  \
-    Name(const std::string& method, const std::string& text);               \
-    ~Name() override;                                                       \
+#define QVO_DECLARE_ROOT_EXCEPTION(Name, errorCode)           \
+  class QVO_API Name : public QVORuntimeException {           \
+   public:                                                    \
+    Name(const std::string& method, const std::string& text); \
+    ~Name() override;                                         \
   };
-#define QVO_DECLARE_FAMILY_EXCEPTION(Name, Base)                            \
-  class QVO_API Name : public Base {                                        \
-   public:                                                                  \
-    Name(const std::string& method, const std::string& text);               \
-    ~Name() override;                                                       \
+#define QVO_DECLARE_FAMILY_EXCEPTION(Name, Base)              \
+  class QVO_API Name : public Base {                          \
+   public:                                                    \
+    Name(const std::string& method, const std::string& text); \
+    ~Name() override;                                         \
   };
 QVO_ROOT_EXCEPTIONS(QVO_DECLARE_ROOT_EXCEPTION)
 QVO_FAMILY_EXCEPTIONS(QVO_DECLARE_FAMILY_EXCEPTION)

@@ -21,8 +21,7 @@ class QVO_API IPartCountProgress {
   // Returns the parts that were still open.
   virtual std::int32_t Done() = 0;
   // A child of childPartCount parts standing for parentParts of this one.
-  virtual boost::shared_ptr<IPartCountProgress> subdivide(std::int32_t childPartCount,
-                                                          std::int32_t parentParts) = 0;
+  virtual boost::shared_ptr<IPartCountProgress> subdivide(std::int32_t childPartCount, std::int32_t parentParts) = 0;
   virtual std::int32_t getPartsRemaining() const = 0;
   virtual std::int32_t getPartCount() const = 0;
   virtual boost::shared_ptr<IPartCountProgress> create(std::int32_t partCount) const = 0;

@@ -33,18 +33,14 @@ concept CowClone = requires(const T& value) {
 };
 
 template <class T>
-  requires CowClone<T> || std::copy_constructible<T>
+requires CowClone<T> || std::copy_constructible<T>
 class CowArc {
  public:
   // T's default value in a new allocation, owned.
-  CowArc()
-    requires std::default_initializable<T>
-      : CowArc(std::make_unique<T>()) {}
+  CowArc() requires std::default_initializable<T> : CowArc(std::make_unique<T>()) {}
 
   // Takes the value over, owned.
-  explicit CowArc(T value)
-    requires std::move_constructible<T>
-      : CowArc(std::make_unique<T>(std::move(value))) {}
+  explicit CowArc(T value) requires std::move_constructible<T> : CowArc(std::make_unique<T>(std::move(value))) {}
 
   // Takes an allocation over (of a type derived from T, say), owned.
   // Null is not a value: std::invalid_argument.
@@ -72,8 +68,7 @@ class CowArc {
   // Moving keeps the count and the flag; the moved-from handle is empty and
   // may only be assigned to or destroyed.
   CowArc(CowArc&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)),
-        owned_(other.owned_.exchange(false, std::memory_order_relaxed)) {}
+      : block_(std::exchange(other.block_, nullptr)), owned_(other.owned_.exchange(false, std::memory_order_relaxed)) {}
   CowArc& operator=(CowArc&& other) noexcept {
     if (this != &other) {
       release();

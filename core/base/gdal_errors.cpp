@@ -21,17 +21,28 @@ void CPL_STDCALL collect_failure(CPLErr error_class, CPLErrorNum /*number*/, con
 
 std::string_view ogr_error_name(int error) {
   switch (error) {
-    case OGRERR_NONE: return "OGRERR_NONE";
-    case OGRERR_NOT_ENOUGH_DATA: return "OGRERR_NOT_ENOUGH_DATA";
-    case OGRERR_NOT_ENOUGH_MEMORY: return "OGRERR_NOT_ENOUGH_MEMORY";
-    case OGRERR_UNSUPPORTED_GEOMETRY_TYPE: return "OGRERR_UNSUPPORTED_GEOMETRY_TYPE";
-    case OGRERR_UNSUPPORTED_OPERATION: return "OGRERR_UNSUPPORTED_OPERATION";
-    case OGRERR_CORRUPT_DATA: return "OGRERR_CORRUPT_DATA";
-    case OGRERR_FAILURE: return "OGRERR_FAILURE";
-    case OGRERR_UNSUPPORTED_SRS: return "OGRERR_UNSUPPORTED_SRS";
-    case OGRERR_INVALID_HANDLE: return "OGRERR_INVALID_HANDLE";
-    case OGRERR_NON_EXISTING_FEATURE: return "OGRERR_NON_EXISTING_FEATURE";
-    default: return "unknown OGR error";
+    case OGRERR_NONE:
+      return "OGRERR_NONE";
+    case OGRERR_NOT_ENOUGH_DATA:
+      return "OGRERR_NOT_ENOUGH_DATA";
+    case OGRERR_NOT_ENOUGH_MEMORY:
+      return "OGRERR_NOT_ENOUGH_MEMORY";
+    case OGRERR_UNSUPPORTED_GEOMETRY_TYPE:
+      return "OGRERR_UNSUPPORTED_GEOMETRY_TYPE";
+    case OGRERR_UNSUPPORTED_OPERATION:
+      return "OGRERR_UNSUPPORTED_OPERATION";
+    case OGRERR_CORRUPT_DATA:
+      return "OGRERR_CORRUPT_DATA";
+    case OGRERR_FAILURE:
+      return "OGRERR_FAILURE";
+    case OGRERR_UNSUPPORTED_SRS:
+      return "OGRERR_UNSUPPORTED_SRS";
+    case OGRERR_INVALID_HANDLE:
+      return "OGRERR_INVALID_HANDLE";
+    case OGRERR_NON_EXISTING_FEATURE:
+      return "OGRERR_NON_EXISTING_FEATURE";
+    default:
+      return "unknown OGR error";
   }
 }
 

@@ -198,8 +198,9 @@ void sweep_abandoned(const fs::path& temp_dir) {
     if (::fstat(dir.get(), &st) != 0 || st.st_uid != me || (st.st_mode & 077) != 0) continue;
     if (::flock(dir.get(), LOCK_EX | LOCK_NB) != 0) continue;
     struct stat version {};
-    const bool filled = ::fstatat(dir.get(), std::string(kVersionFileName).c_str(), &version, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(version.st_mode) && version.st_size > 0;
+    const bool filled =
+        ::fstatat(dir.get(), std::string(kVersionFileName).c_str(), &version, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(version.st_mode) && version.st_size > 0;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtime);
     if (!filled && now - modified < kUnfinishedDirectoryAge) continue;
     if (remove_flat_content(dir.get()) && ::unlinkat(temp_fd.get(), name.c_str(), AT_REMOVEDIR) == 0) {
@@ -362,7 +363,8 @@ Outcome<Ok> unpack(int dir_fd, const fs::path& dir, int version_fd, const fs::pa
     const std::string staging = "." + name + ".unpacking";
     Fd out(::openat(dir_fd, staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out.valid()) {
-      return unexpected(failure(fmt::format("Couldn't create file {} in `setup_gdal`", quoted(path)), errno_text(errno)));
+      return unexpected(
+          failure(fmt::format("Couldn't create file {} in `setup_gdal`", quoted(path)), errno_text(errno)));
     }
     const std::string write_failed = fmt::format("Couldn't write file {} in `setup_gdal`", quoted(path));
     auto fail = [&](std::string message, std::string cause) {
@@ -377,7 +379,8 @@ Outcome<Ok> unpack(int dir_fd, const fs::path& dir, int version_fd, const fs::pa
       const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
       if (n < 0) return fail(write_failed, zip_file_strerror(in.get()));
       if (n == 0) break;
-      if (!write_all(out.get(), buffer.data(), static_cast<std::size_t>(n))) return fail(write_failed, errno_text(errno));
+      if (!write_all(out.get(), buffer.data(), static_cast<std::size_t>(n)))
+        return fail(write_failed, errno_text(errno));
       copied += static_cast<std::uint64_t>(n);
     }
     if (const int e = out.close_checked(); e != 0) return fail(write_failed, errno_text(e));
@@ -387,8 +390,9 @@ Outcome<Ok> unpack(int dir_fd, const fs::path& dir, int version_fd, const fs::pa
 
   const std::string at = quoted(version_path);
   if (::lseek(version_fd, 0, SEEK_SET) != 0) {
-    return unexpected(failure(fmt::format("Couldn't seek to the beginning of the version file at {} in `setup_gdal`", at),
-                              errno_text(errno)));
+    return unexpected(
+        failure(fmt::format("Couldn't seek to the beginning of the version file at {} in `setup_gdal`", at),
+                errno_text(errno)));
   }
   if (::ftruncate(version_fd, 0) != 0) {
     return unexpected(
@@ -396,7 +400,8 @@ Outcome<Ok> unpack(int dir_fd, const fs::path& dir, int version_fd, const fs::pa
   }
   const std::string_view id = client::build_id();
   if (!write_all(version_fd, id.data(), id.size())) {
-    return unexpected(failure(fmt::format("Couldn't write the version file at {} in `setup_gdal`", at), errno_text(errno)));
+    return unexpected(
+        failure(fmt::format("Couldn't write the version file at {} in `setup_gdal`", at), errno_text(errno)));
   }
   return Ok{};
 }
@@ -408,7 +413,8 @@ Outcome<Ok> fill_data_directory(int dir_fd, const fs::path& dir) {
   const std::string at = quoted(version_path);
   Fd version(::openat(dir_fd, std::string(kVersionFileName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!version.valid()) {
-    return unexpected(failure(fmt::format("Couldn't open the version file at {} in `setup_gdal`", at), errno_text(errno)));
+    return unexpected(
+        failure(fmt::format("Couldn't open the version file at {} in `setup_gdal`", at), errno_text(errno)));
   }
   // A lock of its own open file description: it excludes other processes
   // and other threads of this one alike.
@@ -422,7 +428,8 @@ Outcome<Ok> fill_data_directory(int dir_fd, const fs::path& dir) {
     const ssize_t n = ::read(version.get(), chunk.data(), chunk.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return unexpected(failure(fmt::format("Couldn't read the version file at {} in `setup_gdal`", at), errno_text(errno)));
+      return unexpected(
+          failure(fmt::format("Couldn't read the version file at {} in `setup_gdal`", at), errno_text(errno)));
     }
     if (n == 0) break;
     content.append(chunk.data(), static_cast<std::size_t>(n));
@@ -433,7 +440,8 @@ Outcome<Ok> fill_data_directory(int dir_fd, const fs::path& dir) {
   }
   if (!too_long) {
     if (const auto fault = find_utf8_fault(content)) {
-      return unexpected(failure(fmt::format("Couldn't read the version file at {} in `setup_gdal`", at), fault->text()));
+      return unexpected(
+          failure(fmt::format("Couldn't read the version file at {} in `setup_gdal`", at), fault->text()));
     }
     if (content == client::build_id()) return Ok{};
   }
@@ -452,7 +460,8 @@ void CPL_STDCALL gdal_message_handler(CPLErr error_class, CPLErrorNum number, co
         QVO_DEBUG(kLogTarget, "GDAL Debug: " + text, log::field("message", text), log::field("error_code", error_code));
         break;
       case CE_Warning:
-        QVO_WARN(kLogTarget, "GDAL Warning: " + text, log::field("message", text), log::field("error_code", error_code));
+        QVO_WARN(kLogTarget, "GDAL Warning: " + text, log::field("message", text),
+                 log::field("error_code", error_code));
         break;
       case CE_Failure:
         QVO_ERROR(kLogTarget, "GDAL Error: " + text, log::field("message", text), log::field("error_code", error_code));
@@ -534,7 +543,8 @@ Outcome<std::optional<TempDataDir>> setup_gdal(const std::optional<std::string>&
     } else {
       auto made = create_temp_dir();
       if (!made) {
-        return unexpected(std::move(std::move(made).error()).context("Failed to create temporary target directory for proj data"));
+        return unexpected(
+            std::move(std::move(made).error()).context("Failed to create temporary target directory for proj data"));
       }
       dir = made->path();
       created.emplace(std::move(*made));
@@ -555,7 +565,8 @@ Outcome<std::optional<TempDataDir>> setup_gdal(const std::optional<std::string>&
   }
   auto opened = open_trusted_directory(absolute);
   if (!opened) {
-    return unexpected(failure(fmt::format("Couldn't trust the directory {} in `setup_gdal`", quoted(dir)), opened.error()));
+    return unexpected(
+        failure(fmt::format("Couldn't trust the directory {} in `setup_gdal`", quoted(dir)), opened.error()));
   }
   const Fd dir_fd = std::move(*opened);
   // A directory named like ours in the temporary directory, given by the

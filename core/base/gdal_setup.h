@@ -72,8 +72,8 @@ class TempDataDir {
 // the one this process kept is reused), and the handle of a newly created
 // one is returned.
 Outcome<std::optional<TempDataDir>> setup_gdal(const std::optional<std::string>& proj_search_path,
-                                                        const std::optional<std::string>& gdal_data,
-                                                        const std::optional<std::string>& data_dir);
+                                               const std::optional<std::string>& gdal_data,
+                                               const std::optional<std::string>& data_dir);
 
 // "Tolm-Varenta" under the system's temporary directory: a fixed data
 // directory for tests. Nothing is created.

@@ -26,8 +26,7 @@ enum class IntegerTextError : std::uint8_t {
 std::string_view integer_text_message(IntegerTextError error);
 
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-Result<T, IntegerTextError> parse_integer(std::string_view text) {
+requires(!std::same_as<T, bool>) Result<T, IntegerTextError> parse_integer(std::string_view text) {
   if (text.empty()) return unexpected(IntegerTextError::Empty);
   bool negative = false;
   std::string_view digits = text;

@@ -14,11 +14,16 @@ namespace qvo::log {
 
 std::string_view level_name(Level level) {
   switch (level) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN";
-    case Level::Info: return "INFO";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
   }
   return "TRACE";
 }
@@ -37,12 +42,18 @@ std::string normalised_name(std::string_view name) {
 
 std::string_view filter_level_name(LevelFilter level) {
   switch (level) {
-    case LevelFilter::Off: return "off";
-    case LevelFilter::Error: return "error";
-    case LevelFilter::Warn: return "warn";
-    case LevelFilter::Info: return "info";
-    case LevelFilter::Debug: return "debug";
-    case LevelFilter::Trace: return "trace";
+    case LevelFilter::Off:
+      return "off";
+    case LevelFilter::Error:
+      return "error";
+    case LevelFilter::Warn:
+      return "warn";
+    case LevelFilter::Info:
+      return "info";
+    case LevelFilter::Debug:
+      return "debug";
+    case LevelFilter::Trace:
+      return "trace";
   }
   return "off";
 }
@@ -62,10 +73,18 @@ void append_escaped(std::string& out, std::string_view text, bool quoted) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       case '"':
       case '\\':
         if (quoted) out += '\\';
@@ -312,8 +331,9 @@ Filter Filter::parse(std::string_view text, std::vector<std::string>* complaints
     }
   }
   // Longest target first: the most specific directive decides.
-  std::stable_sort(filter.targets_.begin(), filter.targets_.end(),
-                   [](const TargetDirective& a, const TargetDirective& b) { return a.target.size() > b.target.size(); });
+  std::stable_sort(
+      filter.targets_.begin(), filter.targets_.end(),
+      [](const TargetDirective& a, const TargetDirective& b) { return a.target.size() > b.target.size(); });
   auto widen = [&](LevelFilter level) {
     if (static_cast<std::uint8_t>(level) > static_cast<std::uint8_t>(filter.max_level_)) filter.max_level_ = level;
   };
@@ -392,11 +412,16 @@ constexpr std::string_view kItalic = "\x1b[3m";
 
 std::string_view level_colour(Level level) {
   switch (level) {
-    case Level::Error: return "\x1b[31m";
-    case Level::Warn: return "\x1b[33m";
-    case Level::Info: return "\x1b[32m";
-    case Level::Debug: return "\x1b[34m";
-    case Level::Trace: return "\x1b[35m";
+    case Level::Error:
+      return "\x1b[31m";
+    case Level::Warn:
+      return "\x1b[33m";
+    case Level::Info:
+      return "\x1b[32m";
+    case Level::Debug:
+      return "\x1b[34m";
+    case Level::Trace:
+      return "\x1b[35m";
   }
   return "";
 }
@@ -597,8 +622,8 @@ void Span::open(Level level, std::string_view target, std::string_view name, std
     state->data.name = std::string(name);
     state->data.fields = std::move(fields);
     state->scope = logger->filter().span_scope(state->data);
-    const bool enabled = logger->filter().target_enabled(level, target) || passes(level, state->scope) ||
-                         enabled_by_scope(stack, level);
+    const bool enabled =
+        logger->filter().target_enabled(level, target) || passes(level, state->scope) || enabled_by_scope(stack, level);
     if (!enabled) return;
     state->data.start = std::chrono::system_clock::now();
     const SpanData* parent = stack.empty() ? nullptr : &stack.back()->data;

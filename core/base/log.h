@@ -343,8 +343,8 @@ std::vector<std::string> span_trace();
 
 }  // namespace qvo::log
 
-#define QVO_EVENT(level, target, ...)                                           \
-  do {                                                                          \
+#define QVO_EVENT(level, target, ...)                                                       \
+  do {                                                                                      \
     if (::qvo::log::level_enabled(level)) ::qvo::log::emit((level), (target), __VA_ARGS__); \
   } while (false)
 #define QVO_ERROR(target, ...) QVO_EVENT(::qvo::log::Level::Error, target, __VA_ARGS__)
@@ -354,6 +354,5 @@ std::vector<std::string> span_trace();
 #define QVO_TRACE(target, ...) QVO_EVENT(::qvo::log::Level::Trace, target, __VA_ARGS__)
 
 // auto span = QVO_SPAN(level, target, "name", fields...);
-#define QVO_SPAN(level, target, ...)                                                       \
-  (::qvo::log::level_enabled(level) ? ::qvo::log::Span((level), (target), __VA_ARGS__) \
-                                    : ::qvo::log::Span())
+#define QVO_SPAN(level, target, ...) \
+  (::qvo::log::level_enabled(level) ? ::qvo::log::Span((level), (target), __VA_ARGS__) : ::qvo::log::Span())

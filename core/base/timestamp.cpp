@@ -18,7 +18,9 @@ unsigned days_in_month(std::int64_t year, unsigned month) {
 // Days since 1970-01-01 of a proleptic Gregorian date, and back. Eras of
 // 400 years (146,097 days) keep every step in integers; floor division
 // makes negative years work.
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 constexpr std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2 ? 1 : 0;
@@ -265,8 +267,7 @@ std::optional<UtcDateTime> parse_timestamp(std::string_view text, TimestampSynta
     second = 59;
     nanos += kNanosPerSecond;
   }
-  const std::int64_t local =
-      days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  const std::int64_t local = days_from_civil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
   return utc_from_unix(local - offset_seconds, nanos);
 }
 

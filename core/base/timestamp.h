@@ -24,7 +24,7 @@ struct UtcDateTime {
   std::uint8_t day = 1;    // 1..31
   std::uint8_t hour = 0;
   std::uint8_t minute = 0;
-  std::uint8_t second = 0;  // 0..59; a leap second is 59 with nanosecond >= 1e9
+  std::uint8_t second = 0;       // 0..59; a leap second is 59 with nanosecond >= 1e9
   std::uint32_t nanosecond = 0;  // 0..1,999,999,999
 
   auto operator<=>(const UtcDateTime&) const = default;

@@ -33,8 +33,8 @@ class VariantError : public Alternatives {
 
   // From any alternative, e.g. `Error(Error::Closed{})`.
   template <class T>
-    requires std::is_constructible_v<Alternative, T&&>
-  VariantError(T&& alternative) : alternative_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
+  requires std::is_constructible_v<Alternative, T&&> VariantError(T&& alternative)
+      : alternative_(std::forward<T>(alternative)) {}  // NOLINT: implicit by design
 
   const Alternative& alternative() const { return alternative_; }
   // The alternative's position in `Variant`.

@@ -78,8 +78,10 @@ bool has_polygon_reader(Fileformat format) {
     case Fileformat::OBJ:
     case Fileformat::STL:
     case Fileformat::GPKG:
-    case Fileformat::SHP: return true;
-    default: return false;
+    case Fileformat::SHP:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -120,11 +122,14 @@ QVO3::PolygonXfer polygon_from_wire(const wire::ExtensiblePolygon& p) {
 QVO3::XferBoxOrPolygon selection_from_wire(const wire::AreaLimiter& a) {
   QVO3::XferBoxOrPolygon out;
   switch (a.selection_case()) {
-    case wire::AreaLimiter::kBbox: out.value = QVO3::XferBoxOrPolygon::Box{records::from_wire(a.bbox())}; break;
+    case wire::AreaLimiter::kBbox:
+      out.value = QVO3::XferBoxOrPolygon::Box{records::from_wire(a.bbox())};
+      break;
     case wire::AreaLimiter::kPolygon:
       out.value = QVO3::XferBoxOrPolygon::Polygon{polygon_from_wire(a.polygon())};
       break;
-    default: throw ConversionFault("Field `selection` should be set.");
+    default:
+      throw ConversionFault("Field `selection` should be set.");
   }
   return out;
 }
@@ -132,7 +137,9 @@ QVO3::XferBoxOrPolygon selection_from_wire(const wire::AreaLimiter& a) {
 QVO3::RequestSrsXfer request_srs_from_wire(wire::RequestSrs&& r) {
   QVO3::RequestSrsXfer out;
   switch (r.param_case()) {
-    case wire::RequestSrs::kSrsId: out.variant.value = QVO3::RequestSrsVariantXfer::DbId{r.srs_id()}; break;
+    case wire::RequestSrs::kSrsId:
+      out.variant.value = QVO3::RequestSrsVariantXfer::DbId{r.srs_id()};
+      break;
     case wire::RequestSrs::kParams: {
       auto& params = *r.mutable_params();
       QVO3::RequestSrsParamXfer param;
@@ -153,12 +160,14 @@ QVO3::RequestSrsXfer request_srs_from_wire(wire::RequestSrs&& r) {
           param.param_type.value = QVO3::SrsTypeXfer::Epsg{};
           param.definition = std::to_string(params.epsg().code());
           break;
-        default: throw ConversionFault("We should not have a None here.");
+        default:
+          throw ConversionFault("We should not have a None here.");
       }
       out.variant.value = QVO3::RequestSrsVariantXfer::Param{std::move(param)};
       break;
     }
-    default: throw ConversionFault("This field is always set");
+    default:
+      throw ConversionFault("This field is always set");
   }
   if (r.has_axis_mapping()) {
     QVO3::SrsAxisMapping mapping;
@@ -206,9 +215,15 @@ Outcome<wire::RequestSrs> request_srs_to_wire(const QVO3::RequestSrsXfer& srs) {
     const auto& param = std::get<QVO3::RequestSrsVariantXfer::Param>(srs.variant.value).value;
     auto* params = out.mutable_params();
     switch (param.param_type.value.index()) {
-      case 0: params->mutable_esri()->set_format(param.definition); break;
-      case 1: params->mutable_wkt()->set_format(param.definition); break;
-      case 2: params->mutable_proj4()->set_format(param.definition); break;
+      case 0:
+        params->mutable_esri()->set_format(param.definition);
+        break;
+      case 1:
+        params->mutable_wkt()->set_format(param.definition);
+        break;
+      case 2:
+        params->mutable_proj4()->set_format(param.definition);
+        break;
       default: {
         // An EPSG code that is not a decimal number fails before anything
         // is sent.

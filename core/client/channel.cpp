@@ -156,9 +156,9 @@ ErrorReport connect_failure_from(std::string_view message) {
   if (const auto pos = message.find(kLastError); pos != std::string_view::npos) {
     message.remove_prefix(pos + kLastError.size());
     // "<CODE>: "
-    if (const auto end = message.find(": "); end != std::string_view::npos &&
-                                             message.substr(0, end).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
-                                                 std::string_view::npos) {
+    if (const auto end = message.find(": ");
+        end != std::string_view::npos &&
+        message.substr(0, end).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") == std::string_view::npos) {
       message.remove_prefix(end + 2);
     }
     // "<address>: "
@@ -238,7 +238,8 @@ Outcome<RootCertificates> root_certificates(std::string_view pem_text) {
   std::string base64;
   while (!pem_text.empty()) {
     const auto line_end = pem_text.find('\n');
-    const std::string_view line = pem_text.substr(0, line_end == std::string_view::npos ? pem_text.size() : line_end + 1);
+    const std::string_view line =
+        pem_text.substr(0, line_end == std::string_view::npos ? pem_text.size() : line_end + 1);
     pem_text.remove_prefix(line.size());
 
     constexpr std::string_view kBegin = "-----BEGIN ";

@@ -72,7 +72,8 @@ LoggingContext LoggingContext::process() {
   };
   context.out = log::stdout_sink();
   context.err = write_stderr;
-  context.telemetry = [](const TelemetryTarget& target, std::string_view service_name) -> std::shared_ptr<log::SpanLayer> {
+  context.telemetry = [](const TelemetryTarget& target,
+                         std::string_view service_name) -> std::shared_ptr<log::SpanLayer> {
     try {
       return make_telemetry_layer(target, service_name, write_stderr);
     } catch (const std::system_error&) {

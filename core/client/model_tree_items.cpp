@@ -22,13 +22,20 @@ using json_reader::Node;
 
 std::string found(const Node& node) {
   switch (node.kind) {
-    case Node::Kind::Null: return "null";
-    case Node::Kind::Boolean: return node.scalar.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Node::Kind::Integer: return "integer `" + node.scalar.dump() + "`";
-    case Node::Kind::Float: return "floating point `" + node.float_text + "`";
-    case Node::Kind::String: return "string " + debug_quote(node.string());
-    case Node::Kind::Array: return "sequence";
-    case Node::Kind::Object: return "map";
+    case Node::Kind::Null:
+      return "null";
+    case Node::Kind::Boolean:
+      return node.scalar.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Node::Kind::Integer:
+      return "integer `" + node.scalar.dump() + "`";
+    case Node::Kind::Float:
+      return "floating point `" + node.float_text + "`";
+    case Node::Kind::String:
+      return "string " + debug_quote(node.string());
+    case Node::Kind::Array:
+      return "sequence";
+    case Node::Kind::Object:
+      return "map";
   }
   return "value";
 }

@@ -46,8 +46,8 @@ void add_attributes(google::protobuf::RepeatedPtrField<otlp::KeyValue>& out, con
 void fill_span(otlp::Span& out, const SpanRecord& span) {
   out.set_trace_id(id_bytes(span.context.trace_id));
   out.set_span_id(id_bytes(span.context.span_id));
-  const bool root = std::all_of(span.parent_span_id.begin(), span.parent_span_id.end(),
-                                [](std::uint8_t b) { return b == 0; });
+  const bool root =
+      std::all_of(span.parent_span_id.begin(), span.parent_span_id.end(), [](std::uint8_t b) { return b == 0; });
   if (!root) out.set_parent_span_id(id_bytes(span.parent_span_id));
   out.set_name(span.name);
   out.set_kind(otlp::Span::SPAN_KIND_INTERNAL);
@@ -95,7 +95,8 @@ Result<std::unique_ptr<OtlpExporter>, std::string> OtlpExporter::make(std::strin
 OtlpExporter::OtlpExporter(std::string target, std::string service_name)
     : target_(std::move(target)),
       service_name_(std::move(service_name)),
-      calls_(grpc::CreateCustomChannel(target_, grpc::InsecureChannelCredentials(), net::default_channel_arguments())) {}
+      calls_(grpc::CreateCustomChannel(target_, grpc::InsecureChannelCredentials(), net::default_channel_arguments())) {
+}
 
 std::optional<std::string> OtlpExporter::export_batch(const std::vector<SpanRecord>& spans) {
   if (spans.empty()) return std::nullopt;

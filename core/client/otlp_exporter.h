@@ -29,8 +29,7 @@ class OtlpExporter final : public SpanExporter {
   // on the first export. Fails with the reason when the endpoint is not
   // such an address; the reason never repeats the address, which may hold
   // credentials.
-  static Result<std::unique_ptr<OtlpExporter>, std::string> make(std::string_view endpoint,
-                                                                 std::string service_name);
+  static Result<std::unique_ptr<OtlpExporter>, std::string> make(std::string_view endpoint, std::string service_name);
 
   std::optional<std::string> export_batch(const std::vector<SpanRecord>& spans) override;
 

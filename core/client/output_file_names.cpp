@@ -86,8 +86,7 @@ Error no_valid_filename(const fs::path& directory, const NameGenerator& generato
 }
 
 // The directory that the files go to, inside the base directory.
-Outcome<fs::path> target_directory(const fs::path& base_directory,
-                                           std::optional<std::string_view> sub_directory) {
+Outcome<fs::path> target_directory(const fs::path& base_directory, std::optional<std::string_view> sub_directory) {
   if (!sub_directory) return base_directory;
   std::string name = valid_name(*sub_directory);
   if (name.empty()) return base_directory;
@@ -100,9 +99,7 @@ Outcome<fs::path> target_directory(const fs::path& base_directory,
 }  // namespace
 
 NameGenerator standard_name_generator(std::string base_name) {
-  return [base = std::move(base_name)](std::uint64_t n) {
-    return n == 0 ? base : base + "_" + std::to_string(n);
-  };
+  return [base = std::move(base_name)](std::uint64_t n) { return n == 0 ? base : base + "_" + std::to_string(n); };
 }
 
 std::string valid_name(std::string_view text) { return replace_unless(text, is_valid_name_char); }
@@ -124,8 +121,8 @@ Result<std::uint64_t, Error> find_number(const fs::path& directory, const NameGe
 }
 
 Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs::path& base_directory,
-                                                  std::optional<std::string_view> sub_directory,
-                                                  const NameGenerator& generator, std::string_view extension) {
+                                          std::optional<std::string_view> sub_directory, const NameGenerator& generator,
+                                          std::string_view extension) {
   if (extension.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return unexpected(ErrorReport(Error(Error::InvalidArgument{"extension", std::string(extension)}).text()));
   }
@@ -144,8 +141,8 @@ Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs::path& 
     auto entry = counters.entries_.find(key);
     if (entry == counters.entries_.end()) {
       auto found = find_number(*directory, generator, extension, 0);
-      std::variant<std::uint64_t, Error> value = found ? std::variant<std::uint64_t, Error>(*found)
-                                                       : std::variant<std::uint64_t, Error>(found.error());
+      std::variant<std::uint64_t, Error> value =
+          found ? std::variant<std::uint64_t, Error>(*found) : std::variant<std::uint64_t, Error>(found.error());
       entry = counters.entries_.emplace(key, std::move(value)).first;
     }
     if (const auto* stored = std::get_if<Error>(&entry->second)) {
@@ -170,31 +167,29 @@ Outcome<fs::path> get_valid_filename_with(CounterMap& counters, const fs::path& 
   }
 }
 
-Outcome<fs::path> get_valid_filename(const fs::path& base_directory,
-                                             std::optional<std::string_view> sub_directory,
-                                             std::string_view base_name, std::string_view extension) {
+Outcome<fs::path> get_valid_filename(const fs::path& base_directory, std::optional<std::string_view> sub_directory,
+                                     std::string_view base_name, std::string_view extension) {
   return get_valid_filename_with(dir_counter(), base_directory, sub_directory,
                                  standard_name_generator(std::string(base_name)), extension);
 }
 
 Outcome<fs::path> get_valid_filename_namegen(const fs::path& base_directory,
-                                                     std::optional<std::string_view> sub_directory,
-                                                     const NameGenerator& generator, std::string_view extension) {
+                                             std::optional<std::string_view> sub_directory,
+                                             const NameGenerator& generator, std::string_view extension) {
   return get_valid_filename_with(dir_counter(), base_directory, sub_directory, generator, extension);
 }
 
 Outcome<fs::path> get_valid_filename_qvo_writers(const fs::path& base_directory,
-                                                         std::optional<std::string_view> sub_directory,
-                                                         std::string_view base_name, std::string_view extension) {
+                                                 std::optional<std::string_view> sub_directory,
+                                                 std::string_view base_name, std::string_view extension) {
   CounterMap counters;
   return get_valid_filename_with(counters, base_directory, sub_directory,
                                  standard_name_generator(clean_filename(base_name)), extension);
 }
 
 Outcome<fs::path> get_valid_filename_namegen_qvo_writers(const fs::path& base_directory,
-                                                                 std::optional<std::string_view> sub_directory,
-                                                                 const NameGenerator& generator,
-                                                                 std::string_view extension) {
+                                                         std::optional<std::string_view> sub_directory,
+                                                         const NameGenerator& generator, std::string_view extension) {
   CounterMap counters;
   return get_valid_filename_with(counters, base_directory, sub_directory, generator, extension);
 }

@@ -52,9 +52,11 @@ class CounterMap {
   CounterMap& operator=(const CounterMap&) = delete;
 
  private:
-  friend Outcome<std::filesystem::path> get_valid_filename_with(
-      CounterMap& counters, const std::filesystem::path& base_directory,
-      std::optional<std::string_view> sub_directory, const NameGenerator& generator, std::string_view extension);
+  friend Outcome<std::filesystem::path> get_valid_filename_with(CounterMap& counters,
+                                                                const std::filesystem::path& base_directory,
+                                                                std::optional<std::string_view> sub_directory,
+                                                                const NameGenerator& generator,
+                                                                std::string_view extension);
 
   std::mutex mutex_;
   bool broken_ = false;
@@ -85,31 +87,29 @@ Result<std::uint64_t, Error> find_number(const std::filesystem::path& directory,
 // out of the base directory is refused, and so is an extension with a path
 // separator or a NUL byte (InvalidArgument).
 Outcome<std::filesystem::path> get_valid_filename(const std::filesystem::path& base_directory,
-                                                          std::optional<std::string_view> sub_directory,
-                                                          std::string_view base_name, std::string_view extension);
+                                                  std::optional<std::string_view> sub_directory,
+                                                  std::string_view base_name, std::string_view extension);
 
 // The same with the caller's name generator.
 Outcome<std::filesystem::path> get_valid_filename_namegen(const std::filesystem::path& base_directory,
-                                                                  std::optional<std::string_view> sub_directory,
-                                                                  const NameGenerator& generator,
-                                                                  std::string_view extension);
+                                                          std::optional<std::string_view> sub_directory,
+                                                          const NameGenerator& generator, std::string_view extension);
 
 // The writers' variants: a fresh counter map on every call, so each call
 // gives the first name that does not exist on disk. The base name passes
 // clean_filename first.
 Outcome<std::filesystem::path> get_valid_filename_qvo_writers(const std::filesystem::path& base_directory,
+                                                              std::optional<std::string_view> sub_directory,
+                                                              std::string_view base_name, std::string_view extension);
+Outcome<std::filesystem::path> get_valid_filename_namegen_qvo_writers(const std::filesystem::path& base_directory,
                                                                       std::optional<std::string_view> sub_directory,
-                                                                      std::string_view base_name,
+                                                                      const NameGenerator& generator,
                                                                       std::string_view extension);
-Outcome<std::filesystem::path> get_valid_filename_namegen_qvo_writers(
-    const std::filesystem::path& base_directory, std::optional<std::string_view> sub_directory,
-    const NameGenerator& generator, std::string_view extension);
 
 // The search itself, with a given counter map.
 Outcome<std::filesystem::path> get_valid_filename_with(CounterMap& counters,
-                                                               const std::filesystem::path& base_directory,
-                                                               std::optional<std::string_view> sub_directory,
-                                                               const NameGenerator& generator,
-                                                               std::string_view extension);
+                                                       const std::filesystem::path& base_directory,
+                                                       std::optional<std::string_view> sub_directory,
+                                                       const NameGenerator& generator, std::string_view extension);
 
 }  // namespace qvo::helper::file

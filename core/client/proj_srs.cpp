@@ -16,7 +16,6 @@
 
 namespace qvo::helper::gdal_helper {
 
-
 namespace {
 
 // The EPSG systems the database load keeps.
@@ -86,7 +85,8 @@ std::vector<Outcome<ProjSrs>> convert_in_parallel(std::vector<InternalSrs> syste
       }
     }
   };
-  const std::size_t workers = std::min<std::size_t>(count, std::max(1U, std::min(std::thread::hardware_concurrency(), 8U)));
+  const std::size_t workers =
+      std::min<std::size_t>(count, std::max(1U, std::min(std::thread::hardware_concurrency(), 8U)));
   {
     std::vector<std::jthread> threads;
     threads.reserve(workers > 0 ? workers - 1 : 0);
@@ -210,11 +210,11 @@ std::vector<std::pair<std::int32_t, ProjSrs>> ProjSrs::get_proj_srs_test_list() 
                     kDhdnTowgs84),
         ProjectionType::Projected}},
       {-25832,
-       {"ETRS89 / UTM zone 32N", "25832", "EPSG", "+proj=utm +zone=32 +ellps=GRS80 +towgs84=0,0,0,0,0,0,0 +units=m +no_defs",
-        ProjectionType::Projected}},
+       {"ETRS89 / UTM zone 32N", "25832", "EPSG",
+        "+proj=utm +zone=32 +ellps=GRS80 +towgs84=0,0,0,0,0,0,0 +units=m +no_defs", ProjectionType::Projected}},
       {-25833,
-       {"ETRS89 / UTM zone 33N", "25833", "EPSG", "+proj=utm +zone=33 +ellps=GRS80 +towgs84=0,0,0,0,0,0,0 +units=m +no_defs",
-        ProjectionType::Projected}},
+       {"ETRS89 / UTM zone 33N", "25833", "EPSG",
+        "+proj=utm +zone=33 +ellps=GRS80 +towgs84=0,0,0,0,0,0,0 +units=m +no_defs", ProjectionType::Projected}},
   };
 }
 

@@ -201,9 +201,10 @@ Outcome<std::string> get_projection_bounds(std::string srs, SrsType input_type) 
       west = south = east = north = 0.0;
     }
   }
-  return fmt::format(R"({{"west_lon_degree":{},"south_lat_degree":{},"east_lon_degree":{},"north_lat_degree":{},"name":{}}})",
-                     json_number(west), json_number(south), json_number(east), json_number(north),
-                     nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return fmt::format(
+      R"({{"west_lon_degree":{},"south_lat_degree":{},"east_lon_degree":{},"north_lat_degree":{},"name":{}}})",
+      json_number(west), json_number(south), json_number(east), json_number(north),
+      nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace qvo::helper::projections

@@ -25,7 +25,6 @@ constexpr std::string_view kProbeUrl = "https://example.com";
 
 // ---- Text helpers ------------------------------------------------------------
 
-
 // Invalid UTF-8 becomes U+FFFD, one for each maximal invalid part.
 std::string utf8_lossy(std::string_view text) {
   std::string out;
@@ -283,9 +282,9 @@ std::string describe_for_log(const Proxy& proxy) {
       return "SocksV4 { dst: " + dst + " }";
     case Proxy::Kind::SocksV5:
       return "SocksV5 { dst: " + dst + ", auth: " +
-             (proxy.socks_auth ? "Some(Auth { user: " + quoted(proxy.socks_auth->user) +
-                                     ", password: " + std::string(kMask) + " })"
-                               : std::string("None")) +
+             (proxy.socks_auth
+                  ? "Some(Auth { user: " + quoted(proxy.socks_auth->user) + ", password: " + std::string(kMask) + " })"
+                  : std::string("None")) +
              " }";
   }
   return "Proxy";
@@ -336,7 +335,8 @@ std::optional<Proxy> from_matcher(const std::string& destination_url, const Prox
   proxy.url = intercept->uri;
   if (intercept->scheme == "http" || intercept->scheme == "https") {
     proxy.kind = Proxy::Kind::Tunnel;
-    if (intercept->basic_auth && is_plain_header_text(*intercept->basic_auth)) proxy.tunnel_auth = intercept->basic_auth;
+    if (intercept->basic_auth && is_plain_header_text(*intercept->basic_auth))
+      proxy.tunnel_auth = intercept->basic_auth;
   } else if (intercept->scheme == "socks4" || intercept->scheme == "socks4a") {
     proxy.kind = Proxy::Kind::SocksV4;
   } else if (intercept->scheme == "socks5" || intercept->scheme == "socks5h") {

@@ -92,8 +92,8 @@ class ProxyMatcher {
 
   // What the matcher says for one destination.
   struct Intercept {
-    std::string scheme;  // of the proxy URL: "http", "https", "socks4", ...
-    std::string uri;     // scheme, host and port, path "/", no credentials
+    std::string scheme;                     // of the proxy URL: "http", "https", "socks4", ...
+    std::string uri;                        // scheme, host and port, path "/", no credentials
     std::optional<std::string> basic_auth;  // "http"/"https" with credentials
     std::optional<SocksAuth> socks_auth;    // SOCKS schemes with credentials
   };

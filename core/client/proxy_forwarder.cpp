@@ -14,7 +14,6 @@
 #include <system_error>
 #include <vector>
 
-
 namespace qvo::client {
 namespace {
 
@@ -138,9 +137,8 @@ Outcome<std::shared_ptr<ProxyForwarder>> ProxyForwarder::start(Proxy proxy, std:
                                                                TunnelOpener opener) {
   auto target = proxy_address(proxy);
   if (!target) return unexpected(std::move(target).error());
-  std::shared_ptr<ProxyForwarder> forwarder(new ProxyForwarder(std::move(proxy), std::move(host), port,
-                                                               std::move(opener), std::move(target->host),
-                                                               target->port));
+  std::shared_ptr<ProxyForwarder> forwarder(new ProxyForwarder(
+      std::move(proxy), std::move(host), port, std::move(opener), std::move(target->host), target->port));
   const auto local_failure = [](int error) {
     return unexpected(ErrorReport(detail::os_error_text(error)).context("could not open the local proxy socket"));
   };
@@ -281,7 +279,9 @@ void ProxyForwarder::close_connection(Connection& connection) {
 }
 
 Outcome<int> ProxyForwarder::connect_to_proxy() {
-  const auto failure = [this](ErrorReport cause) { return unexpected(proxy_connection_failed(proxy_, std::move(cause))); };
+  const auto failure = [this](ErrorReport cause) {
+    return unexpected(proxy_connection_failed(proxy_, std::move(cause)));
+  };
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;

@@ -86,8 +86,7 @@ struct FieldReader {
     }
     if (node.is_array()) {
       const std::size_t given = node.elements.size();
-      const std::string count =
-          std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
+      const std::string count = std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
       if (given < fields.size()) {
         return fail("invalid length " + std::to_string(given) + ", expected " + std::string(record) + " with " + count);
       }
@@ -297,18 +296,19 @@ json proxy_schema(const ProxySchemaOptions& options) {
   const json proxy_url = {{"description", "proxy url"}, {"type", "string"}};
   const json auth_ref = options.inline_definitions ? auth_schema() : json{{"$ref", "#/definitions/Auth"}};
 
-  json socks4 = {{"type", "object"}, {"required", json::array({"proxy_url"})}, {"properties", {{"proxy_url", proxy_url}}}};
-  json socks5 = {{"type", "object"},
-                 {"required", options.for_writing ? json::array({"proxy_url", "authentication"})
-                                                  : json::array({"proxy_url"})},
-                 {"properties",
-                  {{"proxy_url", proxy_url},
-                   {"authentication",
-                    {{"description", "optional authentication information"},
-                     {"anyOf", json::array({auth_ref, {{"type", "null"}}})}}}}}};
+  json socks4 = {
+      {"type", "object"}, {"required", json::array({"proxy_url"})}, {"properties", {{"proxy_url", proxy_url}}}};
+  json socks5 = {
+      {"type", "object"},
+      {"required", options.for_writing ? json::array({"proxy_url", "authentication"}) : json::array({"proxy_url"})},
+      {"properties",
+       {{"proxy_url", proxy_url},
+        {"authentication",
+         {{"description", "optional authentication information"},
+          {"anyOf", json::array({auth_ref, {{"type", "null"}}})}}}}}};
   json http = {{"type", "object"},
-               {"required", options.for_writing ? json::array({"proxy_url", "authentication_header"})
-                                                : json::array({"proxy_url"})},
+               {"required",
+                options.for_writing ? json::array({"proxy_url", "authentication_header"}) : json::array({"proxy_url"})},
                {"properties",
                 {{"proxy_url", proxy_url},
                  {"authentication_header",
@@ -328,9 +328,7 @@ Outcome<ProxyConfig> parse_proxy_config(std::string_view json_text) {
   return read_config(*node);
 }
 
-Outcome<ProxyConfig> proxy_config_from_json(const json& value) {
-  return read_value<ProxyConfig>(value, read_config);
-}
+Outcome<ProxyConfig> proxy_config_from_json(const json& value) { return read_value<ProxyConfig>(value, read_config); }
 
 Outcome<Proxy> proxy_from_json(const json& value) { return read_value<Proxy>(value, read_proxy); }
 
@@ -364,14 +362,14 @@ json to_json(const ProxyConfig& config) {
 
 json proxy_config_schema(const ProxySchemaOptions& options) {
   json proxy = tag_alternative("proxy", "Explicitly configure a specific proxy");
-  proxy["allOf"] = json::array({options.inline_definitions ? proxy_schema(options)
-                                                           : json{{"$ref", "#/definitions/Proxy"}}});
-  json schema = {{"$schema", "http://json-schema.org/draft-07/schema#"},
-                 {"title", "ProxyConfig"},
-                 {"description", "Configuration for using a proxy to connect to QVO server"},
-                 {"oneOf", json::array({tag_alternative("system", kSystemDescription),
-                                        tag_alternative("no_proxy", "Explicitly disable using a proxy"),
-                                        std::move(proxy)})}};
+  proxy["allOf"] =
+      json::array({options.inline_definitions ? proxy_schema(options) : json{{"$ref", "#/definitions/Proxy"}}});
+  json schema = {
+      {"$schema", "http://json-schema.org/draft-07/schema#"},
+      {"title", "ProxyConfig"},
+      {"description", "Configuration for using a proxy to connect to QVO server"},
+      {"oneOf", json::array({tag_alternative("system", kSystemDescription),
+                             tag_alternative("no_proxy", "Explicitly disable using a proxy"), std::move(proxy)})}};
   if (!options.inline_definitions) {
     schema["definitions"] = {{"Proxy", proxy_schema(options)}, {"Auth", auth_schema()}};
   }

@@ -187,15 +187,24 @@ Outcome<Ok> socks4(int fd, std::string_view host, std::uint16_t port) {
 
 std::string_view socks5_reply_text(unsigned char code) {
   switch (code) {
-    case 1: return "general SOCKS server failure";
-    case 2: return "connection not allowed by ruleset";
-    case 3: return "network unreachable";
-    case 4: return "host unreachable";
-    case 5: return "connection refused";
-    case 6: return "TTL expired";
-    case 7: return "command not supported";
-    case 8: return "address type not supported";
-    default: return "failed parsing server response";
+    case 1:
+      return "general SOCKS server failure";
+    case 2:
+      return "connection not allowed by ruleset";
+    case 3:
+      return "network unreachable";
+    case 4:
+      return "host unreachable";
+    case 5:
+      return "connection refused";
+    case 6:
+      return "TTL expired";
+    case 7:
+      return "command not supported";
+    case 8:
+      return "address type not supported";
+    default:
+      return "failed parsing server response";
   }
 }
 
@@ -267,8 +276,12 @@ Outcome<Ok> socks5(int fd, const Proxy& proxy, std::string_view host, std::uint1
   // tunnelled stream starts after it.
   std::size_t rest = 0;
   switch (head[3]) {
-    case 1: rest = 4 + 2; break;
-    case 4: rest = 16 + 2; break;
+    case 1:
+      rest = 4 + 2;
+      break;
+    case 4:
+      rest = 16 + 2;
+      break;
     case 3: {
       unsigned char length = 0;
       if (const IoStatus status = io.read_exact(&length, 1); status != IoStatus::Done) {

@@ -72,44 +72,82 @@ class QvoClient {
   // so it needs to be complete only where the accessor is called, in a unit
   // that includes that service's header.
   template <class Api = net::QvoFeatureApiClient>
-  Api get_feature_api() const { return Api(*calls_); }
+  Api get_feature_api() const {
+    return Api(*calls_);
+  }
 
   template <class Api = net::QvoBackgroundTaskApiClient>
-  Api background_task_api() const { return Api(*calls_); }
+  Api background_task_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoColorSchemeApiClient>
-  Api color_scheme_api() const { return Api(*calls_); }
+  Api color_scheme_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoColormapsClient>
-  Api colormaps_api() const { return Api(*calls_); }
+  Api colormaps_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoCommitsClient>
-  Api commits_api() const { return Api(*calls_); }
+  Api commits_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoConstrainedAttributesServiceClient>
-  Api constrained_attributes_api() const { return Api(*calls_); }
+  Api constrained_attributes_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoDynamicColorScalesClient>
-  Api dynamic_color_scales_api() const { return Api(*calls_); }
+  Api dynamic_color_scales_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoFeatureApiClient>
-  Api feature_api() const { return Api(*calls_); }
+  Api feature_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoFeatureClassApiClient>
-  Api feature_class_api() const { return Api(*calls_); }
+  Api feature_class_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoGeometryHullApiClient>
-  Api geometry_hull_api() const { return Api(*calls_); }
+  Api geometry_hull_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoIntersectionApiClient>
-  Api intersection_api() const { return Api(*calls_); }
+  Api intersection_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoLevelOfDetailApiClient>
-  Api level_of_detail_api() const { return Api(*calls_); }
+  Api level_of_detail_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoZiviClient>
-  Api zivi_api() const { return Api(*calls_); }
+  Api zivi_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoNetworkApiClient>
-  Api network_api() const { return Api(*calls_); }
+  Api network_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoPropertyApiClient>
-  Api property_api() const { return Api(*calls_); }
+  Api property_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoQueryFilterApiClient>
-  Api query_filter_api() const { return Api(*calls_); }
+  Api query_filter_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoSrsApiClient>
-  Api srs_api() const { return Api(*calls_); }
+  Api srs_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoUserManagementClient>
-  Api user_management_api() const { return Api(*calls_); }
+  Api user_management_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoWebClient>
-  Api web_api() const { return Api(*calls_); }
+  Api web_api() const {
+    return Api(*calls_);
+  }
 
  private:
   std::unique_ptr<net::CallLayer> calls_;

@@ -70,31 +70,57 @@ class QvoStableClient {
   // complete only where an accessor is called, in a unit that includes that
   // service's header.
   template <class Api = net::QvoStableColorMapApiClient>
-  Api color_map_api() const { return Api(*calls_); }
+  Api color_map_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableCommitsApiClient>
-  Api commits_api() const { return Api(*calls_); }
+  Api commits_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableDataTableApiClient>
-  Api data_table_api() const { return Api(*calls_); }
+  Api data_table_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableDynamicColorScalesApiClient>
-  Api dynamic_color_scales_api() const { return Api(*calls_); }
+  Api dynamic_color_scales_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableFeatureApiClient>
-  Api feature_api() const { return Api(*calls_); }
+  Api feature_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableFeatureAttributeApiClient>
-  Api feature_attribute_api() const { return Api(*calls_); }
+  Api feature_attribute_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableFeatureClassApiClient>
-  Api feature_class_api() const { return Api(*calls_); }
+  Api feature_class_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableFeaturePropertyApiClient>
-  Api feature_property_api() const { return Api(*calls_); }
+  Api feature_property_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableLockApiClient>
-  Api lock_api() const { return Api(*calls_); }
+  Api lock_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableZiviApiClient>
-  Api zivi_api() const { return Api(*calls_); }
+  Api zivi_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableQueryFilterApiClient>
-  Api query_filter_api() const { return Api(*calls_); }
+  Api query_filter_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableSrsApiClient>
-  Api srs_api() const { return Api(*calls_); }
+  Api srs_api() const {
+    return Api(*calls_);
+  }
   template <class Api = net::QvoStableUserApiClient>
-  Api user_api() const { return Api(*calls_); }
+  Api user_api() const {
+    return Api(*calls_);
+  }
 
   // --- Features, attribute values, locks, SFS transfers (stable_features.cpp)
   // Locks: acquiring (optionally only an area of the feature), releasing by
@@ -178,8 +204,7 @@ class QvoStableClient {
   Outcome<QVO3::ChildElementsInfoXfer> get_all_child_element_infos_for_node_link(std::int64_t link_id);
   // The property values the server collects below the element that the
   // node link `element_link_id` attaches, in the server's order.
-  Outcome<std::vector<QVO3::ZiviPropertyValueXfer>> list_zivi_property_values_recursive(
-      std::int64_t element_link_id);
+  Outcome<std::vector<QVO3::ZiviPropertyValueXfer>> list_zivi_property_values_recursive(std::int64_t element_link_id);
 
   // Users.
   Outcome<QVO3::UserXfer> get_user_by_name(std::string user_name);
@@ -205,8 +230,8 @@ class QvoStableClient {
   // Dynamic colour scales (no spans). The scale type `Unknown` is refused
   // before anything is sent ("Cannot accept an unknown scale as input").
   Outcome<QVO3::DynamicColorScale> insert_dynamic_colorscale(
-      std::string label, QVO3::Color ndv_color, QVO3::ScaleType scale_type, std::string regex,
-      bool ndv_color_dominates, std::string ndv_label, QVO3::WebAccessLevelXfer access_level,
+      std::string label, QVO3::Color ndv_color, QVO3::ScaleType scale_type, std::string regex, bool ndv_color_dominates,
+      std::string ndv_label, QVO3::WebAccessLevelXfer access_level,
       std::optional<std::vector<QVO3::NewDynamicColorValueInterval>> intervals,
       std::optional<std::vector<QVO3::NewDynamicColorValueQuantum>> quanta,
       std::optional<QVO3::ConstraintDynamicColorScaleInfo> constraint_info);

@@ -63,10 +63,16 @@ Kind kind_from_wire(std::int32_t value) {
   Kind kind;
   switch (value) {
     case 0:
-    case 2: kind.value = typename Kind::Continuous{}; break;
+    case 2:
+      kind.value = typename Kind::Continuous{};
+      break;
     case 1:
-    case 3: kind.value = typename Kind::Discrete{}; break;
-    default: kind.value = typename Kind::Unknown{}; break;
+    case 3:
+      kind.value = typename Kind::Discrete{};
+      break;
+    default:
+      kind.value = typename Kind::Unknown{};
+      break;
   }
   return kind;
 }
@@ -96,15 +102,16 @@ QVO3::ConstraintColormapInfo constraint_colormap_info(wire::ConstraintColormapIn
   switch (c.color_column_case()) {
     case wire::ConstraintColormapInfos::kRgbColumns: {
       auto& rgb = *c.mutable_rgb_columns();
-      out.color_column.value = QVO3::ColorColumn::Rgb{std::move(*rgb.mutable_color_r_column()),
-                                                      std::move(*rgb.mutable_color_g_column()),
-                                                      std::move(*rgb.mutable_color_b_column())};
+      out.color_column.value =
+          QVO3::ColorColumn::Rgb{std::move(*rgb.mutable_color_r_column()), std::move(*rgb.mutable_color_g_column()),
+                                 std::move(*rgb.mutable_color_b_column())};
       break;
     }
     case wire::ConstraintColormapInfos::kColorHexColumn:
       out.color_column.value = QVO3::ColorColumn::Hex{std::move(*c.mutable_color_hex_column())};
       break;
-    default: throw ConversionFault("Field is set.");
+    default:
+      throw ConversionFault("Field is set.");
   }
   out.constraint_table_name = std::move(*c.mutable_constraint_table_name());
   out.constraint_schema_name = std::move(*c.mutable_constraint_schema_name());
@@ -209,15 +216,21 @@ void fill_colormap_head(Request& request, std::string&& name, const QVO3::ColorN
 // content of unknown kind.
 std::optional<wire::ColorMapType> map_type_of(const QVO3::NewColormapSubunit& content) {
   switch (content.value.index()) {
-    case 0: return wire::ColorMapTypeContinuous;
-    case 1: return wire::ColorMapTypeDiscrete;
-    default: break;
+    case 0:
+      return wire::ColorMapTypeContinuous;
+    case 1:
+      return wire::ColorMapTypeDiscrete;
+    default:
+      break;
   }
   const auto& kind = std::get<QVO3::NewColormapSubunit::ConstraintInfo>(content.value).value.scale_type;
   switch (kind.value.index()) {
-    case 0: return wire::ColorMapTypeConstraintContinuous;
-    case 1: return wire::ColorMapTypeConstraintDiscrete;
-    default: return std::nullopt;
+    case 0:
+      return wire::ColorMapTypeConstraintContinuous;
+    case 1:
+      return wire::ColorMapTypeConstraintDiscrete;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -231,9 +244,12 @@ using ScaleConstraint = std::optional<QVO3::ConstraintDynamicColorScaleInfo>;
 // The wire scale type; a constraint table turns 0 and 1 into 2 and 3.
 Outcome<wire::ColorScaleType> scale_type_to_wire(const QVO3::ScaleType& type, bool constrained) {
   switch (type.value.index()) {
-    case 0: return constrained ? wire::ScaleTypeConstraintContinuous : wire::ScaleTypeContinuous;
-    case 1: return constrained ? wire::ScaleTypeConstraintDiscrete : wire::ScaleTypeDiscrete;
-    default: return unexpected(ErrorReport("Cannot accept an unknown scale as input"));
+    case 0:
+      return constrained ? wire::ScaleTypeConstraintContinuous : wire::ScaleTypeContinuous;
+    case 1:
+      return constrained ? wire::ScaleTypeConstraintDiscrete : wire::ScaleTypeDiscrete;
+    default:
+      return unexpected(ErrorReport("Cannot accept an unknown scale as input"));
   }
 }
 
@@ -271,11 +287,13 @@ QVO3::DynamicColorScaleComplete dynamic_color_scale_complete(wire::GetColorscale
       case wire::ConstraintDynamicColorScaleInfos::kColorHexColumn:
         info.color_columns.value = QVO3::ConstraintColorColumns::Hex{std::move(*c.mutable_color_hex_column())};
         break;
-      default: throw ConversionFault("`color_column` is set");
+      default:
+        throw ConversionFault("`color_column` is set");
     }
     info.constraint_table_name = std::move(*c.mutable_constraint_table_name());
     // The wire text has no absence: empty stands for none.
-    if (!c.constraint_schema_name().empty()) info.constraint_schema_name = std::move(*c.mutable_constraint_schema_name());
+    if (!c.constraint_schema_name().empty())
+      info.constraint_schema_name = std::move(*c.mutable_constraint_schema_name());
     info.constraint_url = c.constraint_url();
     info.value_column = std::move(*c.mutable_value_column());
     info.label_column = std::move(*c.mutable_label_column());
@@ -408,10 +426,12 @@ QVO3::QueryFilterXfer query_filter(wire::QueryFilter&& f) {
   out.owner_id = f.owner_id();
   out.created_at = std::move(*f.mutable_created_at());
   out.updated_at = std::move(*f.mutable_updated_at());
-  out.attribute_filter = optional_text(f, &wire::QueryFilter::has_attribute_filter, &wire::QueryFilter::mutable_attribute_filter);
+  out.attribute_filter =
+      optional_text(f, &wire::QueryFilter::has_attribute_filter, &wire::QueryFilter::mutable_attribute_filter);
   out.fc_filter = optional_text(f, &wire::QueryFilter::has_fc_filter, &wire::QueryFilter::mutable_fc_filter);
   if (f.has_spatial_filter()) out.spatial_filter = area_limiter_from_wire(std::move(*f.mutable_spatial_filter()));
-  out.version_filter = optional_text(f, &wire::QueryFilter::has_version_filter, &wire::QueryFilter::mutable_version_filter);
+  out.version_filter =
+      optional_text(f, &wire::QueryFilter::has_version_filter, &wire::QueryFilter::mutable_version_filter);
   return out;
 }
 
@@ -444,9 +464,15 @@ std::optional<std::uint32_t> epsg_code(std::string_view text) {
 Outcome<wire::SrsParams> params_from_srs_type_and_def(const QVO3::SrsTypeXfer& srs_type, std::string&& definition) {
   wire::SrsParams params;
   switch (srs_type.value.index()) {
-    case 0: params.mutable_esri()->set_format(std::move(definition)); break;
-    case 1: params.mutable_wkt()->set_format(std::move(definition)); break;
-    case 2: params.mutable_proj4()->set_format(std::move(definition)); break;
+    case 0:
+      params.mutable_esri()->set_format(std::move(definition));
+      break;
+    case 1:
+      params.mutable_wkt()->set_format(std::move(definition));
+      break;
+    case 2:
+      params.mutable_proj4()->set_format(std::move(definition));
+      break;
     default: {
       const auto code = epsg_code(definition);
       if (!code) return unexpected(ErrorReport("Passed EPSG code, but no code number"));
@@ -471,8 +497,7 @@ Outcome<QVO3::ColormapDesc> QvoStableClient::insert_colormap(std::string name, Q
   const auto map_type = map_type_of(content);
   if (!map_type) return unexpected(ErrorReport("Unexpected unknown map type as input"));
   wire::CreateColormapRequest request;
-  fill_colormap_head(request, std::move(name), nodata_color, std::move(regex), web_access_level,
-                     nodata_is_transparent);
+  fill_colormap_head(request, std::move(name), nodata_color, std::move(regex), web_access_level, nodata_is_transparent);
   request.set_map_type(*map_type);
   fill_colormap_content(request, std::move(content));
   return stable::unary(color_map_api().create_colormap(request), colormap_desc);
@@ -499,8 +524,7 @@ Outcome<QVO3::ColormapDesc> QvoStableClient::update_colormap(std::int64_t colorm
   // No map type: the kind of a constrained content is neither sent nor looked at.
   wire::UpdateColormapRequest request;
   request.set_id(colormap_id);
-  fill_colormap_head(request, std::move(name), nodata_color, std::move(regex), web_access_level,
-                     nodata_is_transparent);
+  fill_colormap_head(request, std::move(name), nodata_color, std::move(regex), web_access_level, nodata_is_transparent);
   fill_colormap_content(request, std::move(content));
   return stable::unary(color_map_api().update_colormap(request), colormap_desc);
 }
@@ -535,8 +559,8 @@ Outcome<std::vector<QVO3::DynamicColorScale>> QvoStableClient::list_dynamic_colo
 }
 
 Outcome<QVO3::DynamicColorScale> QvoStableClient::update_dynamic_colorscale(
-    std::int64_t colorscale_id, std::string label, QVO3::Color ndv_color, QVO3::ScaleType scale_type,
-    std::string regex, bool ndv_color_dominates, std::string ndv_label, QVO3::WebAccessLevelXfer access_level,
+    std::int64_t colorscale_id, std::string label, QVO3::Color ndv_color, QVO3::ScaleType scale_type, std::string regex,
+    bool ndv_color_dominates, std::string ndv_label, QVO3::WebAccessLevelXfer access_level,
     std::optional<std::vector<QVO3::NewDynamicColorValueInterval>> intervals,
     std::optional<std::vector<QVO3::NewDynamicColorValueQuantum>> quanta,
     std::optional<QVO3::ConstraintDynamicColorScaleInfo> constraint_info) {

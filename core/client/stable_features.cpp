@@ -132,12 +132,12 @@ QVO3::FeatureDescriptionXfer from_wire(wire::FeatureDescription&& d) {
   out.feature_is_linked = d.feature_is_linked();
   if (d.has_additional_metadata()) {
     const auto& m = d.additional_metadata();
-    out.additional_metadata = QVO3::AdditionalMetadataForFeaturesXfer{m.feature_id(), m.is_up_to_date(), m.vertex_count()};
+    out.additional_metadata =
+        QVO3::AdditionalMetadataForFeaturesXfer{m.feature_id(), m.is_up_to_date(), m.vertex_count()};
   }
   if (d.has_texture_metadata()) {
     auto& t = *d.mutable_texture_metadata();
-    out.texture_metadata =
-        QVO3::TextureMetadataXfer{t.stored_file_size(), std::move(*t.mutable_original_file_name())};
+    out.texture_metadata = QVO3::TextureMetadataXfer{t.stored_file_size(), std::move(*t.mutable_original_file_name())};
   }
   return out;
 }
@@ -200,7 +200,8 @@ QVO3::FeatureAttributeXfer from_wire(wire::FeatureAttributeValue&& value) {
   if (!value.has_description()) throw ConversionFault("description field is set");
   out.description = from_wire(std::move(*value.mutable_description()));
   out.value = value_or_not_set(value.has_value(), value.mutable_value());
-  for (auto& allowed : *value.mutable_constraint_values()) out.constraint_values.push_back(from_wire(std::move(allowed)));
+  for (auto& allowed : *value.mutable_constraint_values())
+    out.constraint_values.push_back(from_wire(std::move(allowed)));
   return out;
 }
 
@@ -370,7 +371,8 @@ Outcome<QVO3::LockInfoXfer> QvoStableClient::acquire_lock(std::int64_t feature_i
   request.set_feature_id(feature_id);
   if (bbox) *request.mutable_box() = to_wire(*bbox);
   if (safe_area_width) request.set_safe_area_width(*safe_area_width);
-  return stable::unary(lock_api().acquire_lock(request), [](wire::LockInfo&& lock) { return from_wire(std::move(lock)); });
+  return stable::unary(lock_api().acquire_lock(request),
+                       [](wire::LockInfo&& lock) { return from_wire(std::move(lock)); });
 }
 
 Outcome<Ok> QvoStableClient::release_lock(std::string lock) {
@@ -508,9 +510,9 @@ Outcome<QVO3::FeatureDescriptionXfer> QvoStableClient::upload_new_feature_from_s
   for (const std::int64_t id : request.properties) header.add_properties(id);
   header_attributes(header, request.attribute_values, request.subfeature_information);
   header.set_coordinatesystem(request.coordinatesystem);
-  return stable::unary(net::upload_sfs(feature_api().upload_new_feature_from_sfs(), std::move(header),
-                                       sfs_files(request)),
-                       [](wire::FeatureDescription&& d) { return from_wire(std::move(d)); });
+  return stable::unary(
+      net::upload_sfs(feature_api().upload_new_feature_from_sfs(), std::move(header), sfs_files(request)),
+      [](wire::FeatureDescription&& d) { return from_wire(std::move(d)); });
 }
 
 Outcome<Ok> QvoStableClient::update_feature_from_sfs(QVO3::UpdateFeatureFromSfs request) {
@@ -526,8 +528,7 @@ Outcome<Ok> QvoStableClient::update_feature_from_sfs(QVO3::UpdateFeatureFromSfs 
   header.set_keep_lock(request.keep_lock);
   for (const std::int64_t id : request.properties) header.add_properties(id);
   header_attributes(header, request.attribute_values, request.subfeature_information);
-  return stable::unary(
-      net::upload_sfs(feature_api().update_feature_from_sfs(), std::move(header), sfs_files(request)));
+  return stable::unary(net::upload_sfs(feature_api().update_feature_from_sfs(), std::move(header), sfs_files(request)));
 }
 
 }  // namespace qvo::client

@@ -25,7 +25,6 @@ namespace qvo::client {
 
 namespace records {
 
-
 QVO3::TargetTypeXfer target_type_from_wire(std::int32_t code) {
   return same_index_or_unknown<QVO3::TargetTypeXfer>(code, kZiviTypesTarget, "Unknown enum variant for TargetTypeXfer");
 }

@@ -142,11 +142,9 @@ SpanRecord span_record(const log::SpanData& span, const SpanLimits& limits) {
 
 TelemetryLayer::TelemetryLayer(std::unique_ptr<SpanExporter> exporter, SpanLimits limits, BatchSettings batch,
                                TelemetryReport report)
-    : exporter_(std::move(exporter)),
-      limits_(limits),
-      batch_(batch),
-      report_(std::move(report)),
-      worker_([this] { run(); }) {}
+    : exporter_(std::move(exporter)), limits_(limits), batch_(batch), report_(std::move(report)), worker_([this] {
+        run();
+      }) {}
 
 TelemetryLayer::~TelemetryLayer() {
   {
@@ -231,9 +229,8 @@ void TelemetryLayer::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
     const auto deadline = std::chrono::steady_clock::now() + batch_.delay;
-    wake_.wait_until(lock, deadline, [&] {
-      return stop_ || flush_asked_ > flush_done_ || queue_.size() >= batch_.max_batch;
-    });
+    wake_.wait_until(lock, deadline,
+                     [&] { return stop_ || flush_asked_ > flush_done_ || queue_.size() >= batch_.max_batch; });
     if (stop_) break;
     // A flush takes everything that waits, in batches; otherwise one batch
     // goes when it is full or the delay has passed.

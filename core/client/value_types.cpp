@@ -40,9 +40,12 @@ std::optional<Fileformat> fileformat_from_index(std::uint32_t index) {
 
 std::string_view axis_name(Axis axis) {
   switch (axis) {
-    case Axis::X: return "X";
-    case Axis::Y: return "Y";
-    case Axis::Z: return "Z";
+    case Axis::X:
+      return "X";
+    case Axis::Y:
+      return "Y";
+    case Axis::Z:
+      return "Z";
   }
   return "";
 }
@@ -57,8 +60,10 @@ std::optional<Axis> axis_from_index(std::uint32_t index) {
 
 std::string_view load_mode_name(GeometryLoadMode mode) {
   switch (mode) {
-    case GeometryLoadMode::Full: return "Full";
-    case GeometryLoadMode::Partial: return "Partial";
+    case GeometryLoadMode::Full:
+      return "Full";
+    case GeometryLoadMode::Partial:
+      return "Partial";
   }
   return "";
 }
@@ -67,8 +72,10 @@ std::string_view load_mode_name(GeometryLoadModeXfer mode) { return load_mode_na
 
 std::string_view load_threshold_name(GeometryLoadThreshold threshold) {
   switch (threshold) {
-    case GeometryLoadThreshold::Contained: return "Contained";
-    case GeometryLoadThreshold::Intersected: return "Intersected";
+    case GeometryLoadThreshold::Contained:
+      return "Contained";
+    case GeometryLoadThreshold::Intersected:
+      return "Intersected";
   }
   return "";
 }
@@ -89,9 +96,12 @@ std::optional<GeometryLoadThresholdXfer> load_threshold_xfer_from_index(std::uin
 
 GeometryLoadMode load_mode_from_wire(std::int32_t value) {
   switch (value) {
-    case 0: return GeometryLoadMode::Partial;
-    case 1: return GeometryLoadMode::Full;
-    default: throw ConversionFault("Bad value");
+    case 0:
+      return GeometryLoadMode::Partial;
+    case 1:
+      return GeometryLoadMode::Full;
+    default:
+      throw ConversionFault("Bad value");
   }
 }
 
@@ -99,9 +109,12 @@ GeometryLoadModeXfer load_mode_xfer_from_wire(std::int32_t value) { return to_xf
 
 GeometryLoadThreshold load_threshold_from_wire(std::int32_t value) {
   switch (value) {
-    case 0: return GeometryLoadThreshold::Intersected;
-    case 1: return GeometryLoadThreshold::Contained;
-    default: throw ConversionFault("Bad value");
+    case 0:
+      return GeometryLoadThreshold::Intersected;
+    case 1:
+      return GeometryLoadThreshold::Contained;
+    default:
+      throw ConversionFault("Bad value");
   }
 }
 

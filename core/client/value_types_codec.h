@@ -34,7 +34,9 @@ struct BridgeIndexed<GeometryLoadThresholdXfer> {
 };
 
 template <class E>
-concept BridgeIndexEnum = requires { BridgeIndexed<E>::count; };
+concept BridgeIndexEnum = requires {
+  BridgeIndexed<E>::count;
+};
 
 }  // namespace qvo::client
 

@@ -143,7 +143,9 @@ QVO3::Rectangle2_f64 to_bridge(const geometry::Rectangle2& rectangle) {
   return {to_bridge(rectangle.segment), rectangle.width};
 }
 
-geometry::Ray3 from_bridge(const QVO3::Ray3_f64& ray) { return {from_bridge(ray.origin), vec_from_bridge(ray.direction)}; }
+geometry::Ray3 from_bridge(const QVO3::Ray3_f64& ray) {
+  return {from_bridge(ray.origin), vec_from_bridge(ray.direction)};
+}
 
 geometry::Segment2 from_bridge(const QVO3::Segment2_f64& segment) {
   return {{segment.origin.x, segment.origin.y}, {segment.destination.x, segment.destination.y}};

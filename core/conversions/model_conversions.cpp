@@ -35,7 +35,7 @@ Outcome<P> primitive_from_wire(const wire::Primitive& primitive) {
   const auto& indices = primitive.indices();
   if (static_cast<std::size_t>(indices.size()) != count) {
     return unexpected(ErrorReport(fmt::format("Field `indices` of `Primitive` holds {} entries, a {} needs {}",
-                                                      indices.size(), geometry::PrimitiveTraits<P>::kName, count)));
+                                              indices.size(), geometry::PrimitiveTraits<P>::kName, count)));
   }
   P out;
   for (std::size_t i = 0; i < count; ++i) out.vertices[i] = indices[static_cast<int>(i)];
@@ -247,8 +247,8 @@ Outcome<UtcDateTime> timestamp_from_wire(const google::protobuf::Timestamp& time
   const std::int64_t seconds = time.seconds();
   const std::int32_t nanos = time.nanos();
   if (nanos < 0 || static_cast<std::uint32_t>(nanos) > kMaxNanosecond) {
-    return unexpected(ErrorReport(
-        fmt::format("Field `nanos` of `Timestamp` is {}, allowed are 0 to {}", nanos, kMaxNanosecond)));
+    return unexpected(
+        ErrorReport(fmt::format("Field `nanos` of `Timestamp` is {}, allowed are 0 to {}", nanos, kMaxNanosecond)));
   }
   // The second of the day, floored: -1 is 23:59:59 of the day before.
   const std::int64_t of_day = ((seconds % 86400) + 86400) % 86400;
@@ -260,8 +260,8 @@ Outcome<UtcDateTime> timestamp_from_wire(const google::protobuf::Timestamp& time
   }
   auto out = utc_from_unix(seconds, static_cast<std::uint32_t>(nanos));
   if (!out) {
-    return unexpected(ErrorReport(
-        fmt::format("Field `seconds` of `Timestamp` is {}, outside the calendar's range", seconds)));
+    return unexpected(
+        ErrorReport(fmt::format("Field `seconds` of `Timestamp` is {}, outside the calendar's range", seconds)));
   }
   return *out;
 }
@@ -390,9 +390,12 @@ wire::SGridPropAlignment to_wire(geometry::PropAlignment alignment) {
 
 std::optional<geometry::PropAlignment> prop_alignment_from_wire(int wire_value) {
   switch (wire_value) {
-    case wire::PointAligned: return geometry::PropAlignment::Point;
-    case wire::CellAligned: return geometry::PropAlignment::Cell;
-    default: return std::nullopt;
+    case wire::PointAligned:
+      return geometry::PropAlignment::Point;
+    case wire::CellAligned:
+      return geometry::PropAlignment::Cell;
+    default:
+      return std::nullopt;
   }
 }
 

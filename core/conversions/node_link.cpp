@@ -11,7 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::array<std::string_view, 6> kFields = {"id",       "ref_id",   "target_type",
+constexpr std::array<std::string_view, 6> kFields = {"id",        "ref_id",   "target_type",
                                                      "parent_id", "owner_id", "sibling_rank"};
 
 template <class Int>

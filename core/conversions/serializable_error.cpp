@@ -125,7 +125,9 @@ struct DataOf {
   Out operator()(const net::PointData& d) const { return only(&AdditionalErrorData::point, d.point); }
   Out operator()(const net::PointsData& d) const { return only(&AdditionalErrorData::points, d.points); }
   Out operator()(const net::BBoxData& d) const { return only(&AdditionalErrorData::bounding_box, d.bbox); }
-  Out operator()(const net::FeatureNameData& d) const { return only(&AdditionalErrorData::feature_name, d.feature_name); }
+  Out operator()(const net::FeatureNameData& d) const {
+    return only(&AdditionalErrorData::feature_name, d.feature_name);
+  }
   Out operator()(const net::DegeneratedTriangleData& d) const {
     AdditionalErrorData data;
     data.triangle = geometry::Triangle{d.broken.vertices};
@@ -229,9 +231,7 @@ SerializableError SerializableError::from_encode_error(std::string_view codec_te
   return SerializableError(fmt::format("Xcodec encode Error: {}", codec_text), ErrorKind::Internal);
 }
 
-SerializableError SerializableError::from_panic(std::exception_ptr fault) {
-  return from_panic_text(panic_text(fault));
-}
+SerializableError SerializableError::from_panic(std::exception_ptr fault) { return from_panic_text(panic_text(fault)); }
 
 SerializableError SerializableError::from_panic_text(std::string_view text) {
   return SerializableError(fmt::format("Panic: '{}'", text), ErrorKind::Internal);

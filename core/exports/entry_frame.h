@@ -310,11 +310,10 @@ struct Forward<Member, R (Client::*)(Params...)> {
                 #name ": the definition's parameters differ from its declaration in qvo_api.h"); \
   extern "C" QVO_API_EXPORT std::uint64_t name params noexcept
 
-#define QVO_EXPORT_WITH_CLIENT_(name, c_client, types, ...)                                                    \
-  QVO_EXPORT_DEFINE_(name,                                                                                     \
-                     (c_client* qvo_entry_client, QVO_EXPORT_PARAMS_OF_ types std::uint8_t** qvo_entry_out)) { \
-    return ::qvo::exports::Frame<void types>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out,     \
-                                                  {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__);                \
+#define QVO_EXPORT_WITH_CLIENT_(name, c_client, types, ...)                                                            \
+  QVO_EXPORT_DEFINE_(name, (c_client * qvo_entry_client, QVO_EXPORT_PARAMS_OF_ types std::uint8_t * *qvo_entry_out)) { \
+    return ::qvo::exports::Frame<void types>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out,             \
+                                                  {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__);                        \
   }
 
 // An entry on the full connection (QvoClient).
@@ -323,7 +322,7 @@ struct Forward<Member, R (Client::*)(Params...)> {
 #define QVO_EXPORT_STABLE(name, types, ...) QVO_EXPORT_WITH_CLIENT_(name, ::QvoStableClient, types, __VA_ARGS__)
 // An entry that needs no server: no connection parameter.
 #define QVO_EXPORT_LOCAL(name, types, ...)                                                                           \
-  QVO_EXPORT_DEFINE_(name, (QVO_EXPORT_PARAMS_OF_ types std::uint8_t** qvo_entry_out)) {                             \
+  QVO_EXPORT_DEFINE_(name, (QVO_EXPORT_PARAMS_OF_ types std::uint8_t * *qvo_entry_out)) {                            \
     return ::qvo::exports::Frame<void types>::run_local(qvo_entry_out, {QVO_EXPORT_BUFFERS_OF_ types}, __VA_ARGS__); \
   }
 
@@ -334,8 +333,8 @@ struct Forward<Member, R (Client::*)(Params...)> {
 #define QVO_EXPORT_STABLE_CALL(name, count, member)                                                      \
   static_assert(::qvo::exports::Forward<member>::arity == count,                                         \
                 #name ": the operation takes another number of arguments than " #count);                 \
-  QVO_EXPORT_DEFINE_(name, (::QvoStableClient* qvo_entry_client,                                         \
-                            QVO_EXPORT_CAT_(QVO_EXPORT_PARAMS_, count) std::uint8_t** qvo_entry_out)) {  \
+  QVO_EXPORT_DEFINE_(name, (::QvoStableClient * qvo_entry_client,                                        \
+                            QVO_EXPORT_CAT_(QVO_EXPORT_PARAMS_, count) std::uint8_t * *qvo_entry_out)) { \
     return ::qvo::exports::Forward<member>::run(::qvo::exports::from_c(qvo_entry_client), qvo_entry_out, \
                                                 {QVO_EXPORT_CAT_(QVO_EXPORT_BUFFERS_, count)});          \
   }

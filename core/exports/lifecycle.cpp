@@ -23,7 +23,6 @@
 namespace qvo::exports {
 namespace {
 
-
 constexpr std::string_view kTarget = "qvo3_api::common::ffi";
 
 // A malloc'ed NUL-terminated copy, released by qvor_free_qvo_string. A text

@@ -167,8 +167,8 @@ QVO_API_EXPORT uint64_t ziruz_create_feature_class(
     uint64_t properties_len, const uint8_t* owner_id, uint64_t owner_id_len, const uint8_t* tags, uint64_t tags_len,
     const uint8_t* subfeatures, uint64_t subfeatures_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* Takes the feature-class id (64-bit). Ok: FeatureClassDescriptionXfer. */
-QVO_API_EXPORT uint64_t ziruz_get_feature_class_description(QvoStableClient* client, const uint8_t* id,
-                                                            uint64_t id_len, uint8_t** out) QVO_API_NOEXCEPT;
+QVO_API_EXPORT uint64_t ziruz_get_feature_class_description(QvoStableClient* client, const uint8_t* id, uint64_t id_len,
+                                                            uint8_t** out) QVO_API_NOEXCEPT;
 /* Ok: list of SimpleFeatureClassDescriptionWithFeatureCountXfer, in the
  * server's order. */
 QVO_API_EXPORT uint64_t ziruz_list_feature_classes(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
@@ -191,8 +191,7 @@ QVO_API_EXPORT uint64_t ziruz_get_table_values(QvoStableClient* client, const ui
 /* Takes the table (DataTableDescriptionXfer) and the record's values (list
  * of DataTableColumnValueXfer). Ok: nothing. */
 QVO_API_EXPORT uint64_t ziruz_insert_record(QvoStableClient* client, const uint8_t* table, uint64_t table_len,
-                                            const uint8_t* values, uint64_t values_len,
-                                            uint8_t** out) QVO_API_NOEXCEPT;
+                                            const uint8_t* values, uint64_t values_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* Takes the table (DataTableDescriptionXfer), the new values (list of
  * DataTableColumnValueXfer) and the key that selects the record
  * (DataTableColumnValueXfer). Ok: nothing. */
@@ -220,8 +219,8 @@ QVO_API_EXPORT uint64_t ziruz_create_element(QvoStableClient* client, const uint
                                              uint8_t** out) QVO_API_NOEXCEPT;
 /* Ok: nothing. Arguments: the element id (i64), the new label (text). */
 QVO_API_EXPORT uint64_t ziruz_rename_element(QvoStableClient* client, const uint8_t* element_id,
-                                             uint64_t element_id_len, const uint8_t* new_label,
-                                             uint64_t new_label_len, uint8_t** out) QVO_API_NOEXCEPT;
+                                             uint64_t element_id_len, const uint8_t* new_label, uint64_t new_label_len,
+                                             uint8_t** out) QVO_API_NOEXCEPT;
 /* Ok: list of GetElementsResponseXfer. Argument: the owner id (optional
  * i32; absent lists every element). */
 QVO_API_EXPORT uint64_t ziruz_list_elements(QvoStableClient* client, const uint8_t* owner_id, uint64_t owner_id_len,
@@ -240,8 +239,8 @@ QVO_API_EXPORT uint64_t ziruz_delete_link_adjacency(QvoStableClient* client, con
                                                     uint64_t link_id_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* Ok: ChildElementsInfoXfer, the elements and features below the link.
  * Argument: the link id (i64). */
-QVO_API_EXPORT uint64_t ziruz_get_all_child_element_infos_for_node_link(QvoStableClient* client,
-                                                                        const uint8_t* link_id, uint64_t link_id_len,
+QVO_API_EXPORT uint64_t ziruz_get_all_child_element_infos_for_node_link(QvoStableClient* client, const uint8_t* link_id,
+                                                                        uint64_t link_id_len,
                                                                         uint8_t** out) QVO_API_NOEXCEPT;
 /* Ok: list of ZiviPropertyValueXfer below an element. Argument: the id of
  * the node link that attaches the element (i64). */
@@ -294,12 +293,12 @@ QVO_API_EXPORT uint64_t ziruz_update_colormap(QvoStableClient* client, const uin
  * ConstraintDynamicColorScaleInfo). The scale type Unknown is refused before
  * anything is sent. Ok: DynamicColorScale. */
 QVO_API_EXPORT uint64_t ziruz_insert_dynamic_colorscale(
-    QvoStableClient* client, const uint8_t* label, uint64_t label_len, const uint8_t* ndv_color,
-    uint64_t ndv_color_len, const uint8_t* scale_type, uint64_t scale_type_len, const uint8_t* regex,
-    uint64_t regex_len, const uint8_t* ndv_color_dominates, uint64_t ndv_color_dominates_len,
-    const uint8_t* ndv_label, uint64_t ndv_label_len, const uint8_t* access_level, uint64_t access_level_len,
-    const uint8_t* intervals, uint64_t intervals_len, const uint8_t* quanta, uint64_t quanta_len,
-    const uint8_t* constraint_info, uint64_t constraint_info_len, uint8_t** out) QVO_API_NOEXCEPT;
+    QvoStableClient* client, const uint8_t* label, uint64_t label_len, const uint8_t* ndv_color, uint64_t ndv_color_len,
+    const uint8_t* scale_type, uint64_t scale_type_len, const uint8_t* regex, uint64_t regex_len,
+    const uint8_t* ndv_color_dominates, uint64_t ndv_color_dominates_len, const uint8_t* ndv_label,
+    uint64_t ndv_label_len, const uint8_t* access_level, uint64_t access_level_len, const uint8_t* intervals,
+    uint64_t intervals_len, const uint8_t* quanta, uint64_t quanta_len, const uint8_t* constraint_info,
+    uint64_t constraint_info_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* Takes the scale's id (i64). Ok: DynamicColorScaleComplete. */
 QVO_API_EXPORT uint64_t ziruz_get_dynamic_colorscale(QvoStableClient* client, const uint8_t* colorscale_id,
                                                      uint64_t colorscale_id_len, uint8_t** out) QVO_API_NOEXCEPT;
@@ -311,10 +310,9 @@ QVO_API_EXPORT uint64_t ziruz_update_dynamic_colorscale(
     QvoStableClient* client, const uint8_t* colorscale_id, uint64_t colorscale_id_len, const uint8_t* label,
     uint64_t label_len, const uint8_t* ndv_color, uint64_t ndv_color_len, const uint8_t* scale_type,
     uint64_t scale_type_len, const uint8_t* regex, uint64_t regex_len, const uint8_t* ndv_color_dominates,
-    uint64_t ndv_color_dominates_len, const uint8_t* ndv_label, uint64_t ndv_label_len,
-    const uint8_t* access_level, uint64_t access_level_len, const uint8_t* intervals, uint64_t intervals_len,
-    const uint8_t* quanta, uint64_t quanta_len, const uint8_t* constraint_info, uint64_t constraint_info_len,
-    uint8_t** out) QVO_API_NOEXCEPT;
+    uint64_t ndv_color_dominates_len, const uint8_t* ndv_label, uint64_t ndv_label_len, const uint8_t* access_level,
+    uint64_t access_level_len, const uint8_t* intervals, uint64_t intervals_len, const uint8_t* quanta,
+    uint64_t quanta_len, const uint8_t* constraint_info, uint64_t constraint_info_len, uint8_t** out) QVO_API_NOEXCEPT;
 
 /* Ok: list of QueryFilterSummaryXfer, in the server's order. */
 QVO_API_EXPORT uint64_t ziruz_list_query_filter_summaries(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;

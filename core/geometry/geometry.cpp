@@ -8,8 +8,8 @@ namespace qvo::geometry {
 namespace {
 
 constexpr std::array<std::string_view, kGeometryKindCount> kGeometryKindNames = {
-    "PointSet", "Tin",     "MultiLine", "Tetrahedral", "Voxet",  "SGrid",
-    "ElevationGrid", "Segy2D", "Segy3D", "Profile", "SubdividedGeometry",
+    "PointSet", "Tin",    "MultiLine", "Tetrahedral",        "Voxet", "SGrid", "ElevationGrid",
+    "Segy2D",   "Segy3D", "Profile",   "SubdividedGeometry",
 };
 
 }  // namespace

@@ -277,8 +277,7 @@ class ReadableGeometry : public detail::GeometryVariant<F, ReadableGeometry<F>, 
   // payload moved (the family uses one payload type for both); a
   // subdivided geometry's common data moved and its parts converted in
   // order.
-  explicit ReadableGeometry(WriteableGeometry<F>&& writeable)
-    requires std::same_as<F, BufferedFamily>
+  explicit ReadableGeometry(WriteableGeometry<F>&& writeable) requires std::same_as<F, BufferedFamily>
       : Base(writeable.kind(), convert(std::move(writeable).into_payload())) {}
 
   // --- description (a subdivided geometry answers from its common data)
@@ -360,8 +359,7 @@ class WriteableGeometry : public detail::GeometryVariant<F, WriteableGeometry<F>
 
 // The readable form of a finished in-memory geometry.
 template <class F>
-  requires std::same_as<F, BufferedFamily>
-ReadableGeometry<F> into_readable(WriteableGeometry<F>&& writeable) {
+requires std::same_as<F, BufferedFamily> ReadableGeometry<F> into_readable(WriteableGeometry<F>&& writeable) {
   return ReadableGeometry<F>(std::move(writeable));
 }
 

@@ -95,7 +95,8 @@ namespace {
 
 Metadata to_metadata(const std::multimap<grpc::string_ref, grpc::string_ref>& in, Metadata out = {}) {
   out.reserve(out.size() + in.size());
-  for (const auto& [key, value] : in) out.emplace_back(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+  for (const auto& [key, value] : in)
+    out.emplace_back(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
   return out;
 }
 
@@ -117,12 +118,27 @@ Status status_from_transport(int code, std::string message, std::string details)
     http = http * 10 + (c - '0');
   }
   switch (http) {
-    case 400: out.code = StatusCode::Internal; break;
-    case 401: out.code = StatusCode::Unauthenticated; break;
-    case 403: out.code = StatusCode::PermissionDenied; break;
-    case 404: out.code = StatusCode::Unimplemented; break;
-    case 429: case 502: case 503: case 504: out.code = StatusCode::Unavailable; break;
-    default: out.code = StatusCode::Unknown; break;
+    case 400:
+      out.code = StatusCode::Internal;
+      break;
+    case 401:
+      out.code = StatusCode::Unauthenticated;
+      break;
+    case 403:
+      out.code = StatusCode::PermissionDenied;
+      break;
+    case 404:
+      out.code = StatusCode::Unimplemented;
+      break;
+    case 429:
+    case 502:
+    case 503:
+    case 504:
+      out.code = StatusCode::Unavailable;
+      break;
+    default:
+      out.code = StatusCode::Unknown;
+      break;
   }
   out.message = fmt::format("grpc-status header missing, mapped from HTTP status code {}", http);
   return out;
@@ -331,8 +347,7 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
 // fails with ResourceExhausted.
 class InterceptedCall final : public RawCall {
  public:
-  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata,
-                  std::optional<Bytes> request)
+  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request)
       : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()) {
     if (request) keep(*request);
     attempt_ = start_attempt();

@@ -162,15 +162,13 @@ class CallLayer {
   CallLayer& operator=(const CallLayer&) = delete;
 
   template <class Resp, class Req>
-  Result<Response<Resp>, Status> unary(std::string_view path, const Req& request,
-                                       const Metadata& metadata = {}) {
+  Result<Response<Resp>, Status> unary(std::string_view path, const Req& request, const Metadata& metadata = {}) {
     auto call = start_server_streaming(path, detail::Bytes::encode(request), metadata);
     return detail::read_single<Resp>(*call);
   }
 
   template <class Resp, class Req>
-  ServerStream<Resp> server_streaming(std::string_view path, const Req& request,
-                                      const Metadata& metadata = {}) {
+  ServerStream<Resp> server_streaming(std::string_view path, const Req& request, const Metadata& metadata = {}) {
     return ServerStream<Resp>(start_server_streaming(path, detail::Bytes::encode(request), metadata));
   }
 
@@ -180,11 +178,9 @@ class CallLayer {
   }
 
   // Raw forms: an encoded request in, undecoded messages out.
-  std::unique_ptr<detail::RawCall> start_server_streaming(std::string_view path,
-                                                          detail::Bytes request,
+  std::unique_ptr<detail::RawCall> start_server_streaming(std::string_view path, detail::Bytes request,
                                                           const Metadata& metadata);
-  std::unique_ptr<detail::RawCall> start_client_streaming(std::string_view path,
-                                                          const Metadata& metadata);
+  std::unique_ptr<detail::RawCall> start_client_streaming(std::string_view path, const Metadata& metadata);
 
   const std::shared_ptr<grpc::Channel>& channel() const;
   const std::optional<QvoApiInterceptor>& interceptor() const;

@@ -30,8 +30,7 @@ struct KindInfo {
 };
 
 constexpr std::array<KindInfo, kNetworkErrorKindCount> kKinds = {{
-#define QVO_NETWORK_ERROR_INFO(name, code, shape) \
-  KindInfo{#name, StatusCode::code, NetworkErrorShape::shape},
+#define QVO_NETWORK_ERROR_INFO(name, code, shape) KindInfo{#name, StatusCode::code, NetworkErrorShape::shape},
     QVO_NETWORK_ERROR_KINDS(QVO_NETWORK_ERROR_INFO)
 #undef QVO_NETWORK_ERROR_INFO
 }};
@@ -316,7 +315,8 @@ std::optional<std::size_t> free_value_depth(const json& value) {
     switch (node->type()) {
       case json::value_t::object:
         max_depth = std::max(max_depth, depth + 1);
-        for (const auto& [key, member] : node->get_ref<const json::object_t&>()) pending.emplace_back(&member, depth + 1);
+        for (const auto& [key, member] : node->get_ref<const json::object_t&>())
+          pending.emplace_back(&member, depth + 1);
         break;
       case json::value_t::array:
         max_depth = std::max(max_depth, depth + 1);
@@ -460,10 +460,6 @@ class Writer {
 
 // ---------------------------------------------------------------------------
 // Debug text, in the usual record form.
-
-
-
-
 
 std::string debug_points(const Point* points, std::size_t count) {
   std::string out = "[";

@@ -34,7 +34,6 @@ namespace qvo::net {
 // Records inside the data (JSON objects; every member required): the
 // geometry model's own point, vector, box and triangle.
 
-
 // ---------------------------------------------------------------------------
 // The data shapes. Each is one alternative of NetworkErrorData; its members
 // are the JSON members, in writing order.
@@ -85,9 +84,8 @@ struct FcCountData {
 };
 
 // The order of the alternatives is the order of NetworkErrorShape.
-using NetworkErrorData =
-    std::variant<NoData, NodeLinksData, ChildLinksData, IdData, PointData, PointsData, BBoxData,
-                 FeatureNameData, DegeneratedTriangleData, FeatureIdData, FcCountData>;
+using NetworkErrorData = std::variant<NoData, NodeLinksData, ChildLinksData, IdData, PointData, PointsData, BBoxData,
+                                      FeatureNameData, DegeneratedTriangleData, FeatureIdData, FcCountData>;
 
 // Which alternative of NetworkErrorData a kind carries; the value is the
 // variant index.
@@ -109,61 +107,61 @@ enum class NetworkErrorShape : std::uint8_t {
 // THE table: kind, gRPC status code with which the server reports it, data
 // shape. Declaration order is the protocol's; everything else is derived from it.
 
-#define QVO_NETWORK_ERROR_KINDS(X)                                        \
-  X(UserNotFound, Unauthenticated, None)                                  \
-  X(InvalidLogin, Unauthenticated, None)                                  \
-  X(AccessDenied, PermissionDenied, None)                                 \
-  X(GeometryNotFound, NotFound, None)                                     \
-  X(FeatureClassNotFound, NotFound, None)                                 \
-  X(CommitNotFound, NotFound, None)                                       \
-  X(FeatureAttributeAliasNotFound, NotFound, None)                        \
-  X(FeaturePropertyAliasNotFound, NotFound, None)                         \
-  X(SrsNotFound, NotFound, None)                                          \
-  X(CoordinatesystemNotFound, NotFound, None)                             \
-  X(LevelOfDetailNotFound, NotFound, None)                                \
-  X(PropertyNotFound, NotFound, None)                                     \
-  X(AttributeNotFound, NotFound, None)                                    \
-  X(GroupNotFound, NotFound, None)                                        \
-  X(DynamicColorscaleNotFound, NotFound, None)                            \
-  X(ColormapNotFound, NotFound, None)                                     \
-  X(ColumnNotFound, NotFound, None)                                       \
-  X(ColorSchemeNotFound, NotFound, None)                                  \
-  X(ElementPropertyNotFound, NotFound, None)                              \
-  X(AdminNotFound, NotFound, None)                                        \
-  X(LockNotFound, NotFound, None)                                         \
-  X(ElementNameNotUnique, FailedPrecondition, None)                       \
-  X(FeatureLockedInFeatureClass, FailedPrecondition, None)                \
-  X(AreaLocked, FailedPrecondition, None)                                 \
-  X(InvalidUuid, InvalidArgument, None)                                   \
-  X(UnknownSrsFormat, InvalidArgument, None)                              \
-  X(NodeLinkNotFound, NotFound, None)                                     \
-  X(ElementNotFound, NotFound, None)                                      \
-  X(InvalidScaleType, InvalidArgument, None)                              \
-  X(NoSelectorGiven, InvalidArgument, None)                               \
-  X(PropertyMismatch, InvalidArgument, None)                              \
-  X(ProbablyDbStorageMismatch, InvalidArgument, None)                     \
-  X(PropertyTypeMismatched, InvalidArgument, None)                        \
-  X(FeatureReferencedInZivi, FailedPrecondition, NodeLinks)               \
-  X(ElementReferencedInZivi, FailedPrecondition, NodeLinks)               \
-  X(LinkHasChildLinks, FailedPrecondition, ChildLinks)                    \
-  X(GeometryNotInsideQueryBoundingBox, InvalidArgument, Id)               \
-  X(GeometryNotContainedInSelectedArea, InvalidArgument, Id)              \
-  X(SafeAreaPointAdded, InvalidArgument, Point)                           \
-  X(SafeAreaPointMissing, InvalidArgument, Points)                        \
-  X(SafeAreaPrimitiveMissing, InvalidArgument, None)                      \
-  X(SafeAreaPrimitiveAdded, InvalidArgument, None)                        \
-  X(SafeAreaPartMissing, InvalidArgument, BBox)                           \
-  X(AreaAlreadyLocked, FailedPrecondition, FeatureName)                   \
-  X(GeometryFullyLocked, FailedPrecondition, FeatureName)                 \
-  X(CannotLockGeometryFully, FailedPrecondition, FeatureName)             \
-  X(InvalidSafeAreaWidth, InvalidArgument, None)                          \
-  X(SafeAreaWidthMissingBox, InvalidArgument, None)                       \
-  X(Internal, Internal, None)                                             \
-  X(NormalizedZeroNormal, FailedPrecondition, None)                       \
-  X(DegeneratedTriangle, FailedPrecondition, DegeneratedTriangle)         \
-  X(EmptyCollection, NotFound, FeatureId)                                 \
-  X(SrsStillInUse, InvalidArgument, FcCount)                              \
-  X(SrsInvalidDescription, InvalidArgument, None)                         \
+#define QVO_NETWORK_ERROR_KINDS(X)                                \
+  X(UserNotFound, Unauthenticated, None)                          \
+  X(InvalidLogin, Unauthenticated, None)                          \
+  X(AccessDenied, PermissionDenied, None)                         \
+  X(GeometryNotFound, NotFound, None)                             \
+  X(FeatureClassNotFound, NotFound, None)                         \
+  X(CommitNotFound, NotFound, None)                               \
+  X(FeatureAttributeAliasNotFound, NotFound, None)                \
+  X(FeaturePropertyAliasNotFound, NotFound, None)                 \
+  X(SrsNotFound, NotFound, None)                                  \
+  X(CoordinatesystemNotFound, NotFound, None)                     \
+  X(LevelOfDetailNotFound, NotFound, None)                        \
+  X(PropertyNotFound, NotFound, None)                             \
+  X(AttributeNotFound, NotFound, None)                            \
+  X(GroupNotFound, NotFound, None)                                \
+  X(DynamicColorscaleNotFound, NotFound, None)                    \
+  X(ColormapNotFound, NotFound, None)                             \
+  X(ColumnNotFound, NotFound, None)                               \
+  X(ColorSchemeNotFound, NotFound, None)                          \
+  X(ElementPropertyNotFound, NotFound, None)                      \
+  X(AdminNotFound, NotFound, None)                                \
+  X(LockNotFound, NotFound, None)                                 \
+  X(ElementNameNotUnique, FailedPrecondition, None)               \
+  X(FeatureLockedInFeatureClass, FailedPrecondition, None)        \
+  X(AreaLocked, FailedPrecondition, None)                         \
+  X(InvalidUuid, InvalidArgument, None)                           \
+  X(UnknownSrsFormat, InvalidArgument, None)                      \
+  X(NodeLinkNotFound, NotFound, None)                             \
+  X(ElementNotFound, NotFound, None)                              \
+  X(InvalidScaleType, InvalidArgument, None)                      \
+  X(NoSelectorGiven, InvalidArgument, None)                       \
+  X(PropertyMismatch, InvalidArgument, None)                      \
+  X(ProbablyDbStorageMismatch, InvalidArgument, None)             \
+  X(PropertyTypeMismatched, InvalidArgument, None)                \
+  X(FeatureReferencedInZivi, FailedPrecondition, NodeLinks)       \
+  X(ElementReferencedInZivi, FailedPrecondition, NodeLinks)       \
+  X(LinkHasChildLinks, FailedPrecondition, ChildLinks)            \
+  X(GeometryNotInsideQueryBoundingBox, InvalidArgument, Id)       \
+  X(GeometryNotContainedInSelectedArea, InvalidArgument, Id)      \
+  X(SafeAreaPointAdded, InvalidArgument, Point)                   \
+  X(SafeAreaPointMissing, InvalidArgument, Points)                \
+  X(SafeAreaPrimitiveMissing, InvalidArgument, None)              \
+  X(SafeAreaPrimitiveAdded, InvalidArgument, None)                \
+  X(SafeAreaPartMissing, InvalidArgument, BBox)                   \
+  X(AreaAlreadyLocked, FailedPrecondition, FeatureName)           \
+  X(GeometryFullyLocked, FailedPrecondition, FeatureName)         \
+  X(CannotLockGeometryFully, FailedPrecondition, FeatureName)     \
+  X(InvalidSafeAreaWidth, InvalidArgument, None)                  \
+  X(SafeAreaWidthMissingBox, InvalidArgument, None)               \
+  X(Internal, Internal, None)                                     \
+  X(NormalizedZeroNormal, FailedPrecondition, None)               \
+  X(DegeneratedTriangle, FailedPrecondition, DegeneratedTriangle) \
+  X(EmptyCollection, NotFound, FeatureId)                         \
+  X(SrsStillInUse, InvalidArgument, FcCount)                      \
+  X(SrsInvalidDescription, InvalidArgument, None)                 \
   X(SrsInsertionError, InvalidArgument, None)
 
 enum class NetworkErrorKind : std::uint8_t {

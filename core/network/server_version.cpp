@@ -14,9 +14,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 
 // The character at `pos` for an error text: printable ASCII quoted, any
 // other character as its code point, so control characters and stray bytes
@@ -68,9 +66,9 @@ class Parser {
     }
     if (pos_ < text_.size()) {
       return unexpected(fmt::format("unexpected character {} after {}", describe_char(text_, pos_),
-                                    v.build.empty() ? (v.pre_release.empty() ? "patch version number"
-                                                                             : "pre-release identifier")
-                                                    : "build metadata"));
+                                    v.build.empty()
+                                        ? (v.pre_release.empty() ? "patch version number" : "pre-release identifier")
+                                        : "build metadata"));
     }
     return v;
   }

@@ -20,8 +20,8 @@ template <class Req, class Resp>
 Result<Response<Resp>, Status> upload_from_memory(ClientStream<Req, Resp> stream, typename Req::Header header,
                                                   const SfsFiles& files) {
   SfsUploadMessages<Req> messages(std::move(header), files);
-  auto answer = send_upload(std::move(stream),
-                            [&]() -> Result<std::optional<Req>, CannotFail> { return messages.next(); });
+  auto answer =
+      send_upload(std::move(stream), [&]() -> Result<std::optional<Req>, CannotFail> { return messages.next(); });
   if (!answer) return unexpected(std::get<Status>(std::move(answer).error()));
   return std::move(*answer);
 }

@@ -42,7 +42,7 @@ inline constexpr std::uint64_t kMaxSfsFilesPerChunkType = 65'536;
 // nothing, but keep their position, so the chunk numbers after them do not
 // shift.
 struct SfsFiles {
-  std::vector<SfsBytes> geometries;                // GeometryChunk
+  std::vector<SfsBytes> geometries;                 // GeometryChunk
   std::vector<std::optional<SfsBytes>> properties;  // PropertyChunk
   std::vector<std::optional<SfsBytes>> images;      // ImageData
 };
@@ -72,8 +72,7 @@ class SfsChunks {
 template <class Req>
 class SfsUploadMessages {
  public:
-  SfsUploadMessages(typename Req::Header header, const SfsFiles& files)
-      : header_(std::move(header)), chunks_(files) {}
+  SfsUploadMessages(typename Req::Header header, const SfsFiles& files) : header_(std::move(header)), chunks_(files) {}
   SfsUploadMessages(typename Req::Header, SfsFiles&&) = delete;
 
   std::optional<Req> next() {
@@ -100,9 +99,9 @@ class SfsUploadMessages {
 Result<Response<wire::FeatureDescription>, Status> upload_sfs(
     ClientStream<wire::UploadNewFeatureFromSfsRequest, wire::FeatureDescription> stream,
     wire::UploadNewFeatureFromSfsRequest::Header header, const SfsFiles& files);
-Result<Response<wire::Void>, Status> upload_sfs(
-    ClientStream<wire::UpdateFeatureFromSfsRequest, wire::Void> stream,
-    wire::UpdateFeatureFromSfsRequest::Header header, const SfsFiles& files);
+Result<Response<wire::Void>, Status> upload_sfs(ClientStream<wire::UpdateFeatureFromSfsRequest, wire::Void> stream,
+                                                wire::UpdateFeatureFromSfsRequest::Header header,
+                                                const SfsFiles& files);
 
 // The files of a download, numbered as the chunks numbered them, and the
 // last lock any message carried.

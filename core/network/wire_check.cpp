@@ -45,7 +45,6 @@ using google::protobuf::Descriptor;
 using google::protobuf::DescriptorPool;
 using google::protobuf::FieldDescriptor;
 
-
 // ---------------------------------------------------------------------------
 // Per-type tables, built once per descriptor.
 
@@ -60,12 +59,18 @@ enum class WireType : std::uint8_t {
 
 const char* wire_type_name(WireType wt) {
   switch (wt) {
-    case WireType::Varint: return "Varint";
-    case WireType::SixtyFourBit: return "SixtyFourBit";
-    case WireType::LengthDelimited: return "LengthDelimited";
-    case WireType::StartGroup: return "StartGroup";
-    case WireType::EndGroup: return "EndGroup";
-    case WireType::ThirtyTwoBit: return "ThirtyTwoBit";
+    case WireType::Varint:
+      return "Varint";
+    case WireType::SixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::LengthDelimited:
+      return "LengthDelimited";
+    case WireType::StartGroup:
+      return "StartGroup";
+    case WireType::EndGroup:
+      return "EndGroup";
+    case WireType::ThirtyTwoBit:
+      return "ThirtyTwoBit";
   }
   return "";
 }
@@ -76,15 +81,15 @@ struct MessageInfo;
 
 struct FieldInfo {
   Kind kind = Kind::None;
-  bool packable = false;  // a repeated scalar: the packed form is accepted too
-  const MessageInfo* sub = nullptr;  // Message and Group
+  bool packable = false;              // a repeated scalar: the packed form is accepted too
+  const MessageInfo* sub = nullptr;   // Message and Group
   const std::string* name = nullptr;  // the field as named in texts (the oneof for members)
 };
 
 struct MessageInfo {
-  std::string name;       // the record name as used in texts
-  bool map_entry = false;  // map entries have no name of their own in texts
-  std::vector<FieldInfo> dense;  // indexed by field number
+  std::string name;                                         // the record name as used in texts
+  bool map_entry = false;                                   // map entries have no name of their own in texts
+  std::vector<FieldInfo> dense;                             // indexed by field number
   std::vector<std::pair<std::uint32_t, FieldInfo>> sparse;  // sorted, for large numbers
   std::vector<std::unique_ptr<std::string>> names;
 
@@ -118,17 +123,24 @@ Kind kind_of(const FieldDescriptor& f) {
     case FieldDescriptor::TYPE_SINT32:
     case FieldDescriptor::TYPE_SINT64:
     case FieldDescriptor::TYPE_BOOL:
-    case FieldDescriptor::TYPE_ENUM: return Kind::Varint;
+    case FieldDescriptor::TYPE_ENUM:
+      return Kind::Varint;
     case FieldDescriptor::TYPE_DOUBLE:
     case FieldDescriptor::TYPE_FIXED64:
-    case FieldDescriptor::TYPE_SFIXED64: return Kind::Fixed64;
+    case FieldDescriptor::TYPE_SFIXED64:
+      return Kind::Fixed64;
     case FieldDescriptor::TYPE_FLOAT:
     case FieldDescriptor::TYPE_FIXED32:
-    case FieldDescriptor::TYPE_SFIXED32: return Kind::Fixed32;
-    case FieldDescriptor::TYPE_STRING: return Kind::String;
-    case FieldDescriptor::TYPE_BYTES: return Kind::Bytes;
-    case FieldDescriptor::TYPE_MESSAGE: return Kind::Message;
-    case FieldDescriptor::TYPE_GROUP: return Kind::Group;
+    case FieldDescriptor::TYPE_SFIXED32:
+      return Kind::Fixed32;
+    case FieldDescriptor::TYPE_STRING:
+      return Kind::String;
+    case FieldDescriptor::TYPE_BYTES:
+      return Kind::Bytes;
+    case FieldDescriptor::TYPE_MESSAGE:
+      return Kind::Message;
+    case FieldDescriptor::TYPE_GROUP:
+      return Kind::Group;
   }
   return Kind::None;
 }
@@ -137,8 +149,7 @@ Kind kind_of(const FieldDescriptor& f) {
 // owns them and breaks cycles (a type is registered before its fields).
 class InfoBuilder {
  public:
-  explicit InfoBuilder(std::unordered_map<const Descriptor*, std::unique_ptr<MessageInfo>>& infos)
-      : infos_(infos) {}
+  explicit InfoBuilder(std::unordered_map<const Descriptor*, std::unique_ptr<MessageInfo>>& infos) : infos_(infos) {}
 
   const MessageInfo* get(const Descriptor& type) {
     if (auto it = infos_.find(&type); it != infos_.end()) return it->second.get();
@@ -172,8 +183,7 @@ class InfoBuilder {
       }
     }
     info->dense_count = static_cast<std::uint32_t>(info->dense.size());
-    std::sort(info->sparse.begin(), info->sparse.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(info->sparse.begin(), info->sparse.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return info;
   }
 
@@ -190,7 +200,6 @@ const MessageInfo* generated_info(const Descriptor& type) {
   const std::lock_guard lock(mutex);
   return InfoBuilder(*infos).get(type);
 }
-
 
 // ---------------------------------------------------------------------------
 // The walk.
@@ -234,15 +243,33 @@ class Walker {
         out += wire_type_name(expected_);
         out += ')';
         break;
-      case Reason::InvalidVarint: out += "invalid varint"; break;
-      case Reason::BufferUnderflow: out += "buffer underflow"; break;
-      case Reason::DelimitedLengthExceeded: out += "delimited length exceeded"; break;
-      case Reason::RecursionLimit: out += "recursion limit reached"; break;
-      case Reason::InvalidTag: out += "invalid tag value: 0"; break;
-      case Reason::InvalidKey: out += "invalid key value: " + std::to_string(value_); break;
-      case Reason::InvalidWireTypeValue: out += "invalid wire type value: " + std::to_string(value_); break;
-      case Reason::UnexpectedEndGroup: out += "unexpected end group tag"; break;
-      case Reason::InvalidString: out += "invalid string value: data is not UTF-8 encoded"; break;
+      case Reason::InvalidVarint:
+        out += "invalid varint";
+        break;
+      case Reason::BufferUnderflow:
+        out += "buffer underflow";
+        break;
+      case Reason::DelimitedLengthExceeded:
+        out += "delimited length exceeded";
+        break;
+      case Reason::RecursionLimit:
+        out += "recursion limit reached";
+        break;
+      case Reason::InvalidTag:
+        out += "invalid tag value: 0";
+        break;
+      case Reason::InvalidKey:
+        out += "invalid key value: " + std::to_string(value_);
+        break;
+      case Reason::InvalidWireTypeValue:
+        out += "invalid wire type value: " + std::to_string(value_);
+        break;
+      case Reason::UnexpectedEndGroup:
+        out += "unexpected end group tag";
+        break;
+      case Reason::InvalidString:
+        out += "invalid string value: data is not UTF-8 encoded";
+        break;
     }
     return out;
   }
@@ -452,8 +479,12 @@ class Walker {
         if (!varint(ignored)) return false;
         break;
       }
-      case WireType::ThirtyTwoBit: len = 4; break;
-      case WireType::SixtyFourBit: len = 8; break;
+      case WireType::ThirtyTwoBit:
+        len = 4;
+        break;
+      case WireType::SixtyFourBit:
+        len = 8;
+        break;
       case WireType::LengthDelimited:
         if (!varint(len)) return false;
         break;
@@ -469,7 +500,8 @@ class Walker {
           if (!skip(inner_tag, inner_wt, budget - 1)) return false;
         }
         break;
-      case WireType::EndGroup: return fail(Reason::UnexpectedEndGroup);
+      case WireType::EndGroup:
+        return fail(Reason::UnexpectedEndGroup);
     }
     if (len > remaining()) return fail(Reason::BufferUnderflow);
     p_ += len;
@@ -490,9 +522,8 @@ class Walker {
 
 std::optional<std::string> check_wire(const Descriptor& type, std::string_view data) {
   std::unordered_map<const Descriptor*, std::unique_ptr<MessageInfo>> local;
-  const MessageInfo* info = type.file()->pool() == DescriptorPool::generated_pool()
-                                ? generated_info(type)
-                                : InfoBuilder(local).get(type);
+  const MessageInfo* info =
+      type.file()->pool() == DescriptorPool::generated_pool() ? generated_info(type) : InfoBuilder(local).get(type);
   const auto* begin = reinterpret_cast<const std::uint8_t*>(data.data());
   Walker walker(begin, begin + data.size());
   if (walker.top(*info)) return std::nullopt;

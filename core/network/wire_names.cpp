@@ -66,14 +66,12 @@ std::string decoder_field_name(const std::string& proto_name) {
   }
   static constexpr const char* kRaw[] = {
       // strict reserved words
-      "as", "break", "const", "continue", "else", "enum", "false", "fn", "for", "if", "impl", "in", "let",
-      "loop", "match", "mod", "move", "mut", "pub", "ref", "return", "static", "struct", "trait", "true",
-      "type", "unsafe", "use", "where", "while",
-      "dyn",
+      "as", "break", "const", "continue", "else", "enum", "false", "fn", "for", "if", "impl", "in", "let", "loop",
+      "match", "mod", "move", "mut", "pub", "ref", "return", "static", "struct", "trait", "true", "type", "unsafe",
+      "use", "where", "while", "dyn",
       // words reserved for later use
-      "abstract", "become", "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual",
-      "yield", "async", "await", "try",
-      "gen"};
+      "abstract", "become", "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual", "yield",
+      "async", "await", "try", "gen"};
   for (const char* keyword : kRaw) {
     if (out == keyword) return "r#" + out;
   }

@@ -71,7 +71,7 @@ void append_value(std::string& out, const Message& message, const FieldDescripto
       break;
     case FieldDescriptor::CPPTYPE_ENUM:
       out += enum_value_text(*field.enum_type(),
-                       rep ? r.GetRepeatedEnumValue(message, &field, index) : r.GetEnumValue(message, &field));
+                             rep ? r.GetRepeatedEnumValue(message, &field, index) : r.GetEnumValue(message, &field));
       break;
     case FieldDescriptor::CPPTYPE_STRING: {
       std::string scratch;

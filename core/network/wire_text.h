@@ -10,7 +10,7 @@
 namespace google::protobuf {
 class EnumDescriptor;
 class Message;
-}
+}  // namespace google::protobuf
 
 namespace qvo::net {
 

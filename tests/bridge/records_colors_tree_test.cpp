@@ -71,8 +71,8 @@ QVO3::ConstraintColormapInfo map_constraint() {
   c.order_column = "o";
   return c;
 }
-const Segs kMapConstraint = join(str("t"), str("s"), Segs{"03000000"}, str("v"), Segs{"00000000"}, str("r"),
-                                 str("g"), str("b"), str("l"), str("o"));
+const Segs kMapConstraint = join(str("t"), str("s"), Segs{"03000000"}, str("v"), Segs{"00000000"}, str("r"), str("g"),
+                                 str("b"), str("l"), str("o"));
 
 QVO3::ColormapDesc full_map_desc() {
   QVO3::ColormapDesc d;
@@ -145,10 +145,10 @@ std::vector<Golden> color_cases() {
                      QVO3::ColorSchemeDescription{2, "d", {QVO3::ColorSchemeType::Discrete{{{rgb(1, 2, 3), 4}}}}},
                      join(Segs{"0200000000000000"}, str("d"), Segs{kZero4, "0100000000000000"}, rgb_segs(1, 2, 3),
                           Segs{"0400000000000000"})));
-  c.push_back(golden("continuous scheme",
-                     QVO3::ColorSchemeDescription{3, "c", {QVO3::ColorSchemeType::Continuous{{{2.5, rgb(1, 2, 3)}}}}},
-                     join(Segs{"0300000000000000"}, str("c"), Segs{"01000000", "0100000000000000", f64(2.5)},
-                          rgb_segs(1, 2, 3))));
+  c.push_back(golden(
+      "continuous scheme",
+      QVO3::ColorSchemeDescription{3, "c", {QVO3::ColorSchemeType::Continuous{{{2.5, rgb(1, 2, 3)}}}}},
+      join(Segs{"0300000000000000"}, str("c"), Segs{"01000000", "0100000000000000", f64(2.5)}, rgb_segs(1, 2, 3))));
 
   // A default map description: the matcher Regex "", Public, Continuous.
   c.push_back(golden("empty map description", QVO3::ColormapDesc{}, kEmptyMapDesc));
@@ -158,8 +158,8 @@ std::vector<Golden> color_cases() {
     m.colormap = full_map_desc();
     m.subunit = {QVO3::ColormapSubunit::Quanta{{{5, "q", "7", rgb(1, 2, 3), 6}}, map_constraint()}};
     c.push_back(golden("map with quanta from a table", m,
-                       join(kFullMapDesc, Segs{"01000000", "0100000000000000", "0500000000000000"}, str("q"),
-                            str("7"), rgb_segs(1, 2, 3), Segs{"0600000000000000", "01"}, kMapConstraint)));
+                       join(kFullMapDesc, Segs{"01000000", "0100000000000000", "0500000000000000"}, str("q"), str("7"),
+                            rgb_segs(1, 2, 3), Segs{"0600000000000000", "01"}, kMapConstraint)));
   }
   {
     QVO3::ColormapComplete m;
@@ -176,17 +176,16 @@ std::vector<Golden> color_cases() {
     hex_info.color_column = {QVO3::ColorColumn::Hex{"h"}};
     hex_info.constraint_schema_name = "";
     // The schema name is always there, even empty.
-    c.push_back(golden("table with a hex column", hex_info,
-                       join(str("t"), str(""), Segs{"03000000"}, str("v"), Segs{"01000000"}, str("h"), str("l"),
-                            str("o"))));
+    c.push_back(
+        golden("table with a hex column", hex_info,
+               join(str("t"), str(""), Segs{"03000000"}, str("v"), Segs{"01000000"}, str("h"), str("l"), str("o"))));
   }
   c.push_back(golden("new segments",
                      QVO3::NewColormapSubunit{QVO3::NewColormapSubunit::Segments{{{"a", 1.5, rgb(1, 2, 3)}}}},
                      join(Segs{kZero4, "0100000000000000"}, str("a"), Segs{f64(1.5)}, rgb_segs(1, 2, 3))));
-  c.push_back(golden("new quanta",
-                     QVO3::NewColormapSubunit{QVO3::NewColormapSubunit::Quanta{{{"a", "b", rgb(1, 2, 3), 9}}}},
-                     join(Segs{"01000000", "0100000000000000"}, str("a"), str("b"), rgb_segs(1, 2, 3),
-                          Segs{"0900000000000000"})));
+  c.push_back(golden(
+      "new quanta", QVO3::NewColormapSubunit{QVO3::NewColormapSubunit::Quanta{{{"a", "b", rgb(1, 2, 3), 9}}}},
+      join(Segs{"01000000", "0100000000000000"}, str("a"), str("b"), rgb_segs(1, 2, 3), Segs{"0900000000000000"})));
   // A table record followed by the map type index.
   c.push_back(golden("new map from a table",
                      QVO3::NewColormapSubunit{
@@ -199,19 +198,19 @@ std::vector<Golden> color_cases() {
                      join(kEmptyScale, Segs{"00", "00", "00"})));
   // Both lists are carried, whatever the kind of scale. No schema name: its
   // tag 00 follows the table name directly.
-  c.push_back(golden("whole scale with all values", full_whole_scale(),
-                     join(kFullScale, Segs{"01", "0100000000000000", "0200000000000000"}, str("i"),
-                          Segs{f32(5), f32(6), f32(7), f32(8), f64(9.5), "01", "0100000000000000", "0300000000000000"},
-                          str("q"), Segs{f32(1), f32(2), f32(3), f32(4)}, str("v"), Segs{"FFFFFFFF", "01"}, str("t"),
-                          Segs{"00", "04000000"}, str("v"), Segs{kZero4}, str("r"), str("g"), str("b"), str("a"),
-                          str("l"), str("o"))));
+  c.push_back(golden(
+      "whole scale with all values", full_whole_scale(),
+      join(kFullScale, Segs{"01", "0100000000000000", "0200000000000000"}, str("i"),
+           Segs{f32(5), f32(6), f32(7), f32(8), f64(9.5), "01", "0100000000000000", "0300000000000000"}, str("q"),
+           Segs{f32(1), f32(2), f32(3), f32(4)}, str("v"), Segs{"FFFFFFFF", "01"}, str("t"), Segs{"00", "04000000"},
+           str("v"), Segs{kZero4}, str("r"), str("g"), str("b"), str("a"), str("l"), str("o"))));
   {
     QVO3::ConstraintDynamicColorScaleInfo info;
     info.constraint_schema_name = "s";
     info.color_columns = {QVO3::ConstraintColorColumns::Hex{"h"}};
-    c.push_back(golden("scale table with schema and hex column", info,
-                       join(str(""), Segs{"01"}, str("s"), Segs{kZero4}, str(""), Segs{"01000000"}, str("h"), str(""),
-                            str(""))));
+    c.push_back(golden(
+        "scale table with schema and hex column", info,
+        join(str(""), Segs{"01"}, str("s"), Segs{kZero4}, str(""), Segs{"01000000"}, str("h"), str(""), str(""))));
   }
   c.push_back(golden("new intervals",
                      QVO3::NewDynamicColorValues{QVO3::NewDynamicColorValues::Intervals{{{"i", {1, 2, 3, 4}, 0.5}}}},
@@ -252,8 +251,8 @@ std::vector<Golden> model_tree_cases() {
   using V = QVO3::ZiviAttributeValueXfer;
   std::vector<Golden> c;
   c.push_back(golden("empty element", QVO3::ElementXfer{}, {kZero8, kZero8, kZero4}));
-  c.push_back(golden("element", QVO3::ElementXfer{1, "ab", 2},
-                     join(Segs{"0100000000000000"}, str("ab"), Segs{"02000000"})));
+  c.push_back(
+      golden("element", QVO3::ElementXfer{1, "ab", 2}, join(Segs{"0100000000000000"}, str("ab"), Segs{"02000000"})));
   c.push_back(golden("new element", QVO3::NewElementXfer{"ab", 2}, join(str("ab"), Segs{"02000000"})));
   c.push_back(golden("linked element", linked(), kLinked));
   c.push_back(golden("value Int", V{V::Int{-2}}, {kZero4, "FEFFFFFFFFFFFFFF"}));
@@ -266,20 +265,19 @@ std::vector<Golden> model_tree_cases() {
   c.push_back(golden("constrained property", property(), kProperty));
   c.push_back(golden("property value not set", QVO3::ZiviPropertyValueXfer{linked(), {}, {V::NotSet{}}, {}},
                      join(kLinked, Segs{kZero8, kZero8, kZero4, kZero4, "00", "04000000", kZero8})));
-  c.push_back(golden("constrained property value",
-                     QVO3::ZiviPropertyValueXfer{linked(), property(), {V::Int{6}},
-                                                 {{QVO3::ObjectAttributeValue::Integer{7}}}},
-                     join(kLinked, kProperty,
-                          Segs{kZero4, "0600000000000000", "0100000000000000", "01000000", "0700000000000000"})));
+  c.push_back(golden(
+      "constrained property value",
+      QVO3::ZiviPropertyValueXfer{linked(), property(), {V::Int{6}}, {{QVO3::ObjectAttributeValue::Integer{7}}}},
+      join(kLinked, kProperty, Segs{kZero4, "0600000000000000", "0100000000000000", "01000000", "0700000000000000"})));
   c.push_back(golden("no children is sixteen zero bytes", QVO3::ChildElementsInfoXfer{}, {kZero8, kZero8}));
   c.push_back(golden("element children", QVO3::ChildElementsInfoXfer{{linked()}, {}},
                      join(Segs{"0100000000000000"}, kLinked, Segs{kZero8})));
   c.push_back(golden("label", QVO3::FeatureLabelXfer{3, "x"}, join(Segs{"0300000000000000"}, str("x"))));
   c.push_back(golden("empty label", QVO3::FeatureLabelXfer{3, ""}, {"0300000000000000", kZero8}));
   // Two pairs: 32 bytes after the count.
-  c.push_back(golden("two link and geometry pairs", std::vector<QVO3::LinkAndGeometryIdXfer>{{1, 2}, {3, 4}},
-                     {"0200000000000000", "0100000000000000", "0200000000000000", "0300000000000000",
-                      "0400000000000000"}));
+  c.push_back(
+      golden("two link and geometry pairs", std::vector<QVO3::LinkAndGeometryIdXfer>{{1, 2}, {3, 4}},
+             {"0200000000000000", "0100000000000000", "0200000000000000", "0300000000000000", "0400000000000000"}));
   return c;
 }
 
@@ -318,30 +316,29 @@ std::vector<Golden> user_commit_lock_filter_cases() {
   c.push_back(golden("version", QVO3::Version{1, "t", 2, 3},
                      join(Segs{"0100000000000000"}, str("t"), Segs{"0200000000000000", "0300000000000000"})));
   c.push_back(golden("commit without versions", QVO3::CommitComplete{}, {kZero8, kZero8, kZero8, "00", kZero8}));
-  c.push_back(golden("commit with a version", QVO3::CommitComplete{{1, "m", "c", 7}, {{4, "t", 5, 1}}},
-                     join(Segs{"0100000000000000"}, str("m"), str("c"),
-                          Segs{"01", "07000000", "0100000000000000", "0400000000000000"}, str("t"),
-                          Segs{"0500000000000000", "0100000000000000"})));
+  c.push_back(golden(
+      "commit with a version", QVO3::CommitComplete{{1, "m", "c", 7}, {{4, "t", 5, 1}}},
+      join(Segs{"0100000000000000"}, str("m"), str("c"), Segs{"01", "07000000", "0100000000000000", "0400000000000000"},
+           str("t"), Segs{"0500000000000000", "0100000000000000"})));
 
   c.push_back(golden("empty lock", QVO3::LockInfoXfer{}, {kZero8, kZero8, kZero8, kZero4}));
   c.push_back(golden("lock", QVO3::LockInfoXfer{"k", "c", "o", {QVO3::FeatureLockStateXfer::Full{}}},
                      join(str("k"), str("c"), str("o"), Segs{"02000000"})));
 
-  c.push_back(golden("filter without filters", QVO3::QueryFilterXfer{1, "f", 2, "c", "u", {}, {}, {}, {}},
-                     join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"),
-                          Segs{"00", "00", "00", "00"})));
+  c.push_back(golden(
+      "filter without filters", QVO3::QueryFilterXfer{1, "f", 2, "c", "u", {}, {}, {}, {}},
+      join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"), Segs{"00", "00", "00", "00"})));
   {
     Segs box;
     for (int i = 1; i <= 12; ++i) box.push_back(f64(i));
-    c.push_back(golden("filter with every filter",
-                       QVO3::QueryFilterXfer{1, "f", 2, "c", "u", "a", "b", box_area(), "v"},
-                       join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"), Segs{"01"},
-                            str("a"), Segs{"01"}, str("b"), Segs{"01", kZero4}, box,
-                            Segs{"00", "00", "00", "00", "00", "01"}, str("v"))));
+    c.push_back(golden(
+        "filter with every filter", QVO3::QueryFilterXfer{1, "f", 2, "c", "u", "a", "b", box_area(), "v"},
+        join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"), Segs{"01"}, str("a"), Segs{"01"},
+             str("b"), Segs{"01", kZero4}, box, Segs{"00", "00", "00", "00", "00", "01"}, str("v"))));
   }
-  c.push_back(golden("filter summary", QVO3::QueryFilterSummaryXfer{1, "f", 2, "c", "u", true, false, true, false},
-                     join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"),
-                          Segs{"01", "00", "01", "00"})));
+  c.push_back(golden(
+      "filter summary", QVO3::QueryFilterSummaryXfer{1, "f", 2, "c", "u", true, false, true, false},
+      join(Segs{"0100000000000000"}, str("f"), Segs{"02000000"}, str("c"), str("u"), Segs{"01", "00", "01", "00"})));
   c.push_back(golden("setup with nothing created", QVO3::Setup{}, {kZero8, kZero8}));
   return c;
 }
@@ -447,8 +444,8 @@ TEST(BridgeColorTreeRecords, RoundTripsThroughTheCore) {
   expect_round_trip(std::vector<QVO3::NewColormapSubunit>{
       {QVO3::NewColormapSubunit::Quanta{{{"a", "b", rgb(1, 2, 3), 9}}}},
       {QVO3::NewColormapSubunit::ConstraintInfo{{map_constraint(), {QVO3::MapType::Discrete{}}}}}});
-  expect_round_trip(QVO3::ZiviPropertyValueXfer{linked(), property(), {QVO3::ZiviAttributeValueXfer::String{"s"}},
-                                                {{QVO3::ObjectAttributeValue::String{"x"}}}});
+  expect_round_trip(QVO3::ZiviPropertyValueXfer{
+      linked(), property(), {QVO3::ZiviAttributeValueXfer::String{"s"}}, {{QVO3::ObjectAttributeValue::String{"x"}}}});
   QVO3::LinkedFeatureInfoXfer feature;
   feature.feature_description.name = "f";
   feature.node_link = link();
@@ -488,7 +485,8 @@ TEST(BridgeColorTreeRecords, ResultRecordsDecodeOkAndErr) {
   expect_result<QVO3::Result_Vec_ColormapDesc_SerializableError>(std::vector<QVO3::ColormapDesc>{full_map_desc()});
   expect_result<QVO3::Result_ColormapComplete_SerializableError>(QVO3::ColormapComplete{full_map_desc(), {}});
   expect_result<QVO3::Result_DynamicColorScale_SerializableError>(full_scale());
-  expect_result<QVO3::Result_Vec_DynamicColorScale_SerializableError>(std::vector<QVO3::DynamicColorScale>{full_scale()});
+  expect_result<QVO3::Result_Vec_DynamicColorScale_SerializableError>(
+      std::vector<QVO3::DynamicColorScale>{full_scale()});
   expect_result<QVO3::Result_DynamicColorScaleComplete_SerializableError>(full_whole_scale());
   expect_result<QVO3::Result_Vec_NewColormapSubunit_SerializableError>(std::vector<QVO3::NewColormapSubunit>(1));
   expect_result<QVO3::Result_Vec_NewDynamicColorValues_SerializableError>(std::vector<QVO3::NewDynamicColorValues>(1));

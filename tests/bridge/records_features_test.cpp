@@ -67,8 +67,8 @@ QVO3::FeatureAttributeDescriptionXfer constrained_attribute() {
   return a;
 }
 std::vector<std::string> constrained_attribute_segments() {
-  return join(seg({i64(11)}), str("a"), seg({idx(5), "01", le(1, 8), i64(12)}), str("col"),
-              seg({"01", idx(1), idx(3)}), table_segments());
+  return join(seg({i64(11)}), str("a"), seg({idx(5), "01", le(1, 8), i64(12)}), str("col"), seg({"01", idx(1), idx(3)}),
+              table_segments());
 }
 
 QVO3::FeaturePropertyDescriptionXfer property() {
@@ -193,9 +193,9 @@ std::vector<Golden> attribute_cases() {
   QVO3::FeatureAttributesXfer attributes;
   attributes.feature_attribute_values = {{int_attribute(), value_of(4), {V{V::Bool{false}}}}};
   attributes.feature_name = "nm";
-  c.push_back(golden("feature attributes", attributes,
-                     join(seg({le(1, 8), i64(1), le(0, 8), idx(0), "00", idx(1), i64(4), le(1, 8), idx(4), "00"}),
-                          str("nm"))));
+  c.push_back(
+      golden("feature attributes", attributes,
+             join(seg({le(1, 8), i64(1), le(0, 8), idx(0), "00", idx(1), i64(4), le(1, 8), idx(4), "00"}), str("nm"))));
   c.push_back(golden("attributes with feature data", QVO3::AttributesWithFeatureDataXfer{-3, "g", {}},
                      join(seg({i64(-3)}), str("g"), seg({le(0, 8)}))));
   c.push_back(golden("versioned value", QVO3::VersionedFeatureAttributeValueXfer{1, 2, 3, 4, "t", value_of(5), 6},
@@ -213,10 +213,11 @@ std::vector<Golden> attribute_cases() {
                           seg({idx(1), "01"}), str("kind"))));
   c.push_back(golden("new constraint data without columns", QVO3::NewConstraintAttributeDataXfer{table(), {}},
                      join(table_segments(), seg({le(0, 8)}))));
-  c.push_back(golden("new property",
-                     QVO3::NewFeaturePropertyXfer{"np", {QVO3::PropertyDataTypeXfer::Timestamp{}},
-                                                  {QVO3::FeaturePropertyKindXfer::Vertex{}}, "sk"},
-                     join(str("np"), seg({idx(9), idx(0), "01"}), str("sk"))));
+  c.push_back(
+      golden("new property",
+             QVO3::NewFeaturePropertyXfer{
+                 "np", {QVO3::PropertyDataTypeXfer::Timestamp{}}, {QVO3::FeaturePropertyKindXfer::Vertex{}}, "sk"},
+             join(str("np"), seg({idx(9), idx(0), "01"}), str("sk"))));
   c.push_back(golden("constrained key value list",
                      QVO3::ConstrainedKeyValueListXfer{{QVO3::ConstrainedKey::Int{-2}}, {{13, value_of(14)}}},
                      seg({idx(0), i64(-2), le(1, 8), i64(13), idx(1), i64(14)})));
@@ -228,8 +229,9 @@ std::vector<Golden> attribute_cases() {
 
 std::vector<Golden> class_cases() {
   std::vector<Golden> c;
-  c.push_back(golden("empty feature class", QVO3::FeatureClassDescriptionXfer{},
-                     join(empty_class_head(), seg({le(0, 8), le(0, 8), le(0, 8), "00", le(0, 8), le(0, 8), le(0, 8)}))));
+  c.push_back(
+      golden("empty feature class", QVO3::FeatureClassDescriptionXfer{},
+             join(empty_class_head(), seg({le(0, 8), le(0, 8), le(0, 8), "00", le(0, 8), le(0, 8), le(0, 8)}))));
   c.push_back(golden("full feature class", full_class(), full_class_segments()));
   c.push_back(golden("sub-feature kind", sub_kind(), sub_kind_segments()));
   QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer simple;
@@ -254,10 +256,10 @@ std::vector<Golden> class_cases() {
   data.attribute_aliases = {{1, "a", {QVO3::WebAccessLevelXfer::Public{}}, false}};
   data.property_aliases = {{2, "b", {QVO3::WebAccessLevelXfer::Private{}}}};
   data.subfeature_attribute_aliases = {{"k", {}}};
-  c.push_back(golden("feature class data", data,
-                     join(full_class_segments(), seg({le(1, 8), i64(1)}), str("a"),
-                          seg({idx(0), "00", le(1, 8), i64(2)}), str("b"), seg({idx(2), i64(5), le(1, 8)}), str("k"),
-                          seg({le(0, 8)}))));
+  c.push_back(
+      golden("feature class data", data,
+             join(full_class_segments(), seg({le(1, 8), i64(1)}), str("a"), seg({idx(0), "00", le(1, 8), i64(2)}),
+                  str("b"), seg({idx(2), i64(5), le(1, 8)}), str("k"), seg({le(0, 8)}))));
   c.push_back(golden("copy without rejected features", QVO3::CopyFeatureSelectionOutputXfer{full_class(), {}},
                      join(full_class_segments(), seg({le(0, 8)}))));
   c.push_back(golden("copy with rejected features", QVO3::CopyFeatureSelectionOutputXfer{full_class(), {3, -4}},
@@ -277,9 +279,8 @@ std::vector<Golden> feature_cases() {
   extended.lock = {{"l", "c", "o", {QVO3::FeatureLockStateXfer::Part{}}}};
   extended.has_hull = true;
   const auto extended_segments =
-      join(full_feature_segments(),
-           seg({le(1, 8), i64(1), le(0, 8), idx(0), "00", idx(1), i64(7), le(0, 8), le(1, 8)}), str("l"), str("c"),
-           str("o"), seg({idx(1), "01"}));
+      join(full_feature_segments(), seg({le(1, 8), i64(1), le(0, 8), idx(0), "00", idx(1), i64(7), le(0, 8), le(1, 8)}),
+           str("l"), str("c"), str("o"), seg({idx(1), "01"}));
   c.push_back(golden("extended feature", extended, extended_segments));
   c.push_back(golden("feature with sub-geometries", QVO3::FeatureWithSubgeometriesXfer{extended, {extended}},
                      join(extended_segments, seg({le(1, 8)}), extended_segments)));
@@ -294,8 +295,8 @@ std::vector<Golden> feature_cases() {
   c.push_back(golden("attached image with both positions",
                      QVO3::AttachedImageMetadata{QVO3::ImageCoordinates{1, 2}, QVO3::ImageCoordinates{3, 4}, 2.5, "i"},
                      join(seg({"01", le(1, 4), le(2, 4), "01", le(3, 4), le(4, 4), f64(2.5)}), str("i"))));
-  c.push_back(golden("attached image without positions", QVO3::AttachedImageMetadata{},
-                     seg({"00", "00", f64(0), le(0, 8)})));
+  c.push_back(
+      golden("attached image without positions", QVO3::AttachedImageMetadata{}, seg({"00", "00", f64(0), le(0, 8)})));
   c.push_back(golden("texture", QVO3::Texture{"diffuse", "a/b.png"}, join(str("diffuse"), str("a/b.png"))));
   return c;
 }
@@ -308,8 +309,7 @@ std::vector<Golden> table_cases() {
   c.push_back(golden("cell Float32 1.5", T{T::Float32{1.5f}}, {idx(3), "0000C03F"}));
   c.push_back(golden("cell String", T{T::String{"s"}}, join(seg({idx(0)}), str("s"))));
   c.push_back(golden("table description", table(), table_segments()));
-  c.push_back(golden("column description",
-                     QVO3::ColumnDescriptionXfer{"c", {QVO3::ColumnTypeXfer::Timestamp{}}, true},
+  c.push_back(golden("column description", QVO3::ColumnDescriptionXfer{"c", {QVO3::ColumnTypeXfer::Timestamp{}}, true},
                      join(str("c"), seg({idx(7), "01"}))));
   c.push_back(golden("cell to insert",
                      QVO3::DataTableColumnValueXfer{{"c", {QVO3::DbPropertyDataTypeXfer::Float64{}}}, {T::Int{-5}}},
@@ -396,8 +396,9 @@ TEST(BridgeFeatureRecords, RefusesBadBooleansAndCounts) {
             }),
             "Length is too large");
   const Bytes announced = hex(le(2147483647u, 8));
-  EXPECT_EQ(failure_of([&] { decode_as<std::vector<QVO3::SubFeatureDefinitionXfer>>(announced, Policy::ClassLibrary); }),
-            "Input is not large enough");
+  EXPECT_EQ(
+      failure_of([&] { decode_as<std::vector<QVO3::SubFeatureDefinitionXfer>>(announced, Policy::ClassLibrary); }),
+      "Input is not large enough");
 }
 
 // Class-library writer -> core reader -> core writer -> class-library reader.

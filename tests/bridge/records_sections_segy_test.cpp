@@ -100,8 +100,8 @@ std::string rep(const std::string& token, int n) {
 
 // Field widths of the headers in the standard's order.
 const std::string kTapeLabelWidths = "[4] [5] [6] [4] u4 [10] [11] [12] [12] [24] [14] ";
-const std::string kBinHeaderWidths = rep("u4", 3) + rep("u2", 6) + "E u2 E " + rep("u2", 4) + "E " + rep("u2", 3) +
-                                     rep("E", 7) + "[2] E u4 E b ";
+const std::string kBinHeaderWidths =
+    rep("u4", 3) + rep("u2", 6) + "E u2 E " + rep("u2", 4) + "E " + rep("u2", 3) + rep("E", 7) + "[2] E u4 E b ";
 const std::string kTraceHeaderWidths = rep("i4", 7) + "E u2 u2 E " + rep("i4", 8) + "i2 i2 " + rep("i4", 4) + "E " +
                                        rep("u2", 14) + "E u2 u2 E " + rep("u2", 3) + "E u2 u2 E " + rep("u2", 13) +
                                        "E " + rep("u2", 5) + "E " + rep("i4", 5) + "u2 E i4 u2 E u2 u2 E " +
@@ -148,8 +148,8 @@ std::vector<Golden> section_cases() {
                      join(Segs{"01000000", count(1)}, point(kP1))));
   c.push_back(golden("borehole Segments", BoreholeResultXfer{BoreholeResultXfer::Segments{{{kP1, kP2}}}},
                      join(Segs{"02000000", count(1)}, point(kP1), point(kP2))));
-  c.push_back(golden("borehole Segments none", BoreholeResultXfer{BoreholeResultXfer::Segments{}},
-                     {"02000000", count(0)}));
+  c.push_back(
+      golden("borehole Segments none", BoreholeResultXfer{BoreholeResultXfer::Segments{}}, {"02000000", count(0)}));
   c.push_back(golden("cross section Empty", CrossSectionResultXfer{CrossSectionResultXfer::Empty{}}, {"00000000"}));
   c.push_back(golden("cross section MultiPoints is two list levels",
                      CrossSectionResultXfer{CrossSectionResultXfer::MultiPoints{{{kP1, kP2}}}},
@@ -171,8 +171,8 @@ std::vector<Golden> section_cases() {
   c.push_back(golden("horizontal section MultiPolygon",
                      HorizontalSectionResultXfer{HorizontalSectionResultXfer::MultiPolygon{{{kP1}}}},
                      join(Segs{"03000000", count(1), count(1)}, point(kP1))));
-  c.push_back(golden("property borehole Empty", PropertyBoreholeResultXfer{PropertyBoreholeResultXfer::Empty{}},
-                     {"00000000"}));
+  c.push_back(
+      golden("property borehole Empty", PropertyBoreholeResultXfer{PropertyBoreholeResultXfer::Empty{}}, {"00000000"}));
   c.push_back(golden("property borehole Line without colours",
                      PropertyBoreholeResultXfer{PropertyBoreholeResultXfer::Line{{kP1, 4, 0, {}}}},
                      join(Segs{"01000000"}, point(kP1), Segs{f64(4), "00000000", count(0)})));
@@ -187,18 +187,19 @@ std::vector<Golden> section_cases() {
   c.push_back(golden("property cross section Plane is a list",
                      PropertyCrossSectionResultXfer{PropertyCrossSectionResultXfer::Plane{{plane()}}},
                      join(Segs{"01000000", count(1)}, plane_segments())));
-  c.push_back(golden("property cross section TriangleWithColor",
-                     PropertyCrossSectionResultXfer{PropertyCrossSectionResultXfer::TriangleWithColor{{{}, {triangle()}}}},
-                     join(Segs{"02000000", count(2), count(0), count(1)}, triangle_segments())));
+  c.push_back(
+      golden("property cross section TriangleWithColor",
+             PropertyCrossSectionResultXfer{PropertyCrossSectionResultXfer::TriangleWithColor{{{}, {triangle()}}}},
+             join(Segs{"02000000", count(2), count(0), count(1)}, triangle_segments())));
   c.push_back(golden("property horizontal section Empty",
                      PropertyHorizontalSectionResultXfer{PropertyHorizontalSectionResultXfer::Empty{}}, {"00000000"}));
   c.push_back(golden("property horizontal section Plane is one plane without a count",
                      PropertyHorizontalSectionResultXfer{PropertyHorizontalSectionResultXfer::Plane{plane()}},
                      join(Segs{"01000000"}, plane_segments())));
-  c.push_back(golden(
-      "property horizontal section TriangleWithColor",
-      PropertyHorizontalSectionResultXfer{PropertyHorizontalSectionResultXfer::TriangleWithColor{{triangle()}}},
-      join(Segs{"02000000", count(1)}, triangle_segments())));
+  c.push_back(
+      golden("property horizontal section TriangleWithColor",
+             PropertyHorizontalSectionResultXfer{PropertyHorizontalSectionResultXfer::TriangleWithColor{{triangle()}}},
+             join(Segs{"02000000", count(1)}, triangle_segments())));
   c.push_back(golden("S-grid borehole Empty", SGridBoreholeXfer{SGridBoreholeXfer::Empty{}}, {"00000000"}));
   c.push_back(golden("S-grid boreholes empty", SGridBoreholesResultXfer{}, {count(0), count(0)}));
   {
@@ -222,10 +223,10 @@ std::vector<Golden> section_cases() {
   c.push_back(golden("cross section with id",
                      std::vector<CrossSectionResultWithIdXfer>{{-2, {CrossSectionResultXfer::Empty{}}}},
                      {count(1), le(-2, 8), "00000000"}));
-  c.push_back(golden("horizontal section with id",
-                     std::vector<HorizontalSectionResultWithIdXfer>{
-                         {3, {HorizontalSectionResultXfer::MultiPoints{{kP1}}}}, {4, {}}},
-                     join(Segs{count(2), count(3), "01000000", count(1)}, point(kP1), Segs{count(4), "00000000"})));
+  c.push_back(golden(
+      "horizontal section with id",
+      std::vector<HorizontalSectionResultWithIdXfer>{{3, {HorizontalSectionResultXfer::MultiPoints{{kP1}}}}, {4, {}}},
+      join(Segs{count(2), count(3), "01000000", count(1)}, point(kP1), Segs{count(4), "00000000"})));
   c.push_back(golden("property cross section with id",
                      std::vector<PropertyCrossSectionResultWithIdXfer>{{6, {PropertyCrossSectionResultXfer::Plane{}}}},
                      {count(1), count(6), "01000000", count(0)}));
@@ -257,11 +258,11 @@ std::vector<Golden> profile_cases() {
   std::vector<Golden> c;
   c.push_back(golden("empty profile is 40 zero bytes", QVO3::ProfileForCrossSectionXfer{},
                      {count(0), count(0), count(0), count(0), count(0)}));
-  c.push_back(golden("profile", full_profile(),
-                     join(Segs{count(2)}, point(kP1), point(kP2), Segs{count(1)}, pair_name_segments("pl"),
-                          Segs{count(2), count(0), count(1), count(2), count(0), count(1)}, point(kP2),
-                          Segs{count(1)}, pair_name_segments("s"),
-                          Segs{count(1), "02000000", "01000000", count(7), count(2), text("P1")})));
+  c.push_back(
+      golden("profile", full_profile(),
+             join(Segs{count(2)}, point(kP1), point(kP2), Segs{count(1)}, pair_name_segments("pl"),
+                  Segs{count(2), count(0), count(1), count(2), count(0), count(1)}, point(kP2), Segs{count(1)},
+                  pair_name_segments("s"), Segs{count(1), "02000000", "01000000", count(7), count(2), text("P1")})));
   return c;
 }
 
@@ -334,11 +335,12 @@ QVO3::SegySettingsXfer full_settings() {
 }
 
 Segs full_settings_segments() {
-  return {"02000000", "01", f64(0.5), "01", count(1), text("n"), "05000000", "01", "01", "01", "0D000000",
-          "01", "02000000", "01", "1A000000", "01", "02000000", "01", "01000000", "01", f64(1.5), "01",
-          le(189, 4), "01", le(193, 4), "01", le(181, 4), "01", le(185, 4), "01", le(2, 4), "01", le(-1, 4),
-          le(3, 4), "01", le(4, 4), le(5, 4), "01", f64(6), f64(7), f64(8), "01", le(9, 4), "01", le(10, 4),
-          "01", le(-11, 4), "01", f64(12), f64(13), f64(14), "01", f64(15), f64(16), f64(17), "01", f64(2.5)};
+  return {"02000000", "01", f64(0.5),   "01",     count(1),   text("n"), "05000000", "01", "01",       "01",
+          "0D000000", "01", "02000000", "01",     "1A000000", "01",      "02000000", "01", "01000000", "01",
+          f64(1.5),   "01", le(189, 4), "01",     le(193, 4), "01",      le(181, 4), "01", le(185, 4), "01",
+          le(2, 4),   "01", le(-1, 4),  le(3, 4), "01",       le(4, 4),  le(5, 4),   "01", f64(6),     f64(7),
+          f64(8),     "01", le(9, 4),   "01",     le(10, 4),  "01",      le(-11, 4), "01", f64(12),    f64(13),
+          f64(14),    "01", f64(15),    f64(16),  f64(17),    "01",      f64(2.5)};
 }
 
 std::vector<Golden> segy_cases() {
@@ -376,12 +378,11 @@ std::vector<Golden> segy_cases() {
                        join(Segs{"01000000", "00", "00", "00000000"}, Segs(21, "00"))));
   }
   c.push_back(golden("settings", full_settings(), full_settings_segments()));
-  c.push_back(golden("trace id code 26 is DepthDomainSeismic", TraceIdCode{TraceIdCode::DepthDomainSeismic{}},
-                     {"1A000000"}));
+  c.push_back(
+      golden("trace id code 26 is DepthDomainSeismic", TraceIdCode{TraceIdCode::DepthDomainSeismic{}}, {"1A000000"}));
   c.push_back(golden("trace id code 43 is Invalid", TraceIdCode{TraceIdCode::Invalid{}}, {"2B000000"}));
   c.push_back(golden("fixed length traces 0 is Yes", FixedLengthTraces{FixedLengthTraces::Yes{}}, {"00000000"}));
-  c.push_back(
-      golden("binary gain recovered 1 is Yes", BinaryGainRecovered{BinaryGainRecovered::Yes{}}, {"01000000"}));
+  c.push_back(golden("binary gain recovered 1 is Yes", BinaryGainRecovered{BinaryGainRecovered::Yes{}}, {"01000000"}));
   c.push_back(golden("correlated 1 is No", Correlated{Correlated::No{}}, {"01000000"}));
   c.push_back(
       golden("order trace by TraceNoInEnsemble", OrderTraceBy{OrderTraceBy::TraceNoInEnsemble{}}, {"05000000"}));
@@ -454,8 +455,7 @@ TEST(BridgeSegyRecords, MalformedInput) {
 TEST(BridgeSectionRecords, InnerCountAboveTheLimit) {
   // The outer count is accepted; the inner one is refused before any point.
   const Bytes cross = hex("01000000" + count(1) + count(2147483648u));
-  EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::CrossSectionResultXfer>(cross); }),
-            "Length is too large");
+  EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::CrossSectionResultXfer>(cross); }), "Length is too large");
   const Bytes profile = hex(count(0) + count(0) + count(1) + count(1) + count(1) + count(2147483648u));
   EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::ProfileForCrossSectionXfer>(profile); }),
             "Length is too large");

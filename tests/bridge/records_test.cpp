@@ -21,9 +21,7 @@ QVO3::SerializableError error(std::string message, QVO3::ErrorKind kind) {
   return QVO3::SerializableError(std::move(message), kind);
 }
 
-QVO3::BoundingBox box() {
-  return {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
-}
+QVO3::BoundingBox box() { return {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}; }
 
 std::vector<std::string> box_segments() {
   std::vector<std::string> out;
@@ -50,7 +48,7 @@ QVO3::NodeLinkXfer link() {
 }
 
 const std::vector<std::string> kLinkSegments = {"0100000000000000", "FEFFFFFFFFFFFFFF", "01000000",
-                                                "0300000000000000", "04000000", "0500000000000000"};
+                                                "0300000000000000", "04000000",         "0500000000000000"};
 
 QVO3::AdditionalErrorData full_detail() {
   QVO3::AdditionalErrorData d;
@@ -82,21 +80,22 @@ std::vector<Golden> error_cases() {
   {
     auto e = error("", {QVO3::ErrorKind::Internal{}});
     e.error_back_trace = "";
-    c.push_back(golden("present empty back trace", e, {"0000000000000000", "00000000", "01", "0000000000000000", "00"}));
+    c.push_back(
+        golden("present empty back trace", e, {"0000000000000000", "00000000", "01", "0000000000000000", "00"}));
   }
   {
     auto e = error("ab", {QVO3::ErrorKind::LinkHasChildLinks{}});
     e.error_back_trace = "t";
     e.additional_data = full_detail();
-    c.push_back(golden("full detail", e,
-                       join(std::vector<std::string>{"0200000000000000", text("ab"), "1F000000", "01",
-                                                     "0100000000000000", "74", "01", "0100000000000000"},
-                            kLinkSegments,
-                            std::vector<std::string>{"01", "0100000000000000", "66", "01", "0900000000000000", "01"},
-                            box_segments(),
-                            std::vector<std::string>{"01", f64(0.5), f64(-1), f64(2), "0100000000000000", f64(1),
-                                                     f64(1), f64(1), "01", "0000000000000000", "0100000000000000",
-                                                     "0200000000000000", "01", "0300000000000000"})));
+    c.push_back(golden(
+        "full detail", e,
+        join(std::vector<std::string>{"0200000000000000", text("ab"), "1F000000", "01", "0100000000000000", "74", "01",
+                                      "0100000000000000"},
+             kLinkSegments, std::vector<std::string>{"01", "0100000000000000", "66", "01", "0900000000000000", "01"},
+             box_segments(),
+             std::vector<std::string>{"01", f64(0.5), f64(-1), f64(2), "0100000000000000", f64(1), f64(1), f64(1), "01",
+                                      "0000000000000000", "0100000000000000", "0200000000000000", "01",
+                                      "0300000000000000"})));
   }
   return c;
 }
@@ -105,7 +104,8 @@ std::vector<Golden> node_link_cases() {
   std::vector<Golden> c;
   c.push_back(golden("node link is 40 bytes", link(), kLinkSegments));
   c.push_back(golden("target type Geometry", QVO3::TargetTypeXfer{QVO3::TargetTypeXfer::Geometry{}}, {"01000000"}));
-  c.push_back(golden("web access Private", QVO3::WebAccessLevelXfer{QVO3::WebAccessLevelXfer::Private{}}, {"02000000"}));
+  c.push_back(
+      golden("web access Private", QVO3::WebAccessLevelXfer{QVO3::WebAccessLevelXfer::Private{}}, {"02000000"}));
   c.push_back(golden("list of links", std::vector<QVO3::NodeLinkXfer>{link()},
                      join(std::vector<std::string>{"0100000000000000"}, kLinkSegments)));
   return c;
@@ -116,10 +116,10 @@ std::vector<Golden> spatial_cases() {
   c.push_back(golden("request srs DbId 4326",
                      QVO3::RequestSrsXfer{{QVO3::RequestSrsVariantXfer::DbId{4326}}, std::nullopt},
                      {"00000000", "E6100000", "00"}));
-  c.push_back(golden("request srs Param Epsg 4326",
-                     QVO3::RequestSrsXfer{{QVO3::RequestSrsVariantXfer::Param{{{QVO3::SrsTypeXfer::Epsg{}}, "4326"}}},
-                                          std::nullopt},
-                     {"01000000", "03000000", "0400000000000000", "34333236", "00"}));
+  c.push_back(golden(
+      "request srs Param Epsg 4326",
+      QVO3::RequestSrsXfer{{QVO3::RequestSrsVariantXfer::Param{{{QVO3::SrsTypeXfer::Epsg{}}, "4326"}}}, std::nullopt},
+      {"01000000", "03000000", "0400000000000000", "34333236", "00"}));
   c.push_back(golden("request srs with axis mapping",
                      QVO3::RequestSrsXfer{{QVO3::RequestSrsVariantXfer::DbId{-1}},
                                           QVO3::SrsAxisMapping{QVO3::SrsAxisMapping::AuthorityCompliant{}}},
@@ -145,10 +145,33 @@ std::vector<Golden> spatial_cases() {
     a.safe_area_width = 2.5;
     a.load_primitives_touching_selection = true;
     c.push_back(golden("area limiter with a file polygon", a,
-                       {"01000000", "01000000", "0100000000000000", "6E", "0200000000000000", "2F70", "20000000",
-                        "01", f64(-1), "00", "0200000000000000", "0000000000000000", "0100000000000000", f64(1),
-                        f64(2), f64(3), "01", "00000000", "07000000", "00", "01", "01000000", "01", "01000000", "01",
-                        f64(2.5), "01"}));
+                       {"01000000",
+                        "01000000",
+                        "0100000000000000",
+                        "6E",
+                        "0200000000000000",
+                        "2F70",
+                        "20000000",
+                        "01",
+                        f64(-1),
+                        "00",
+                        "0200000000000000",
+                        "0000000000000000",
+                        "0100000000000000",
+                        f64(1),
+                        f64(2),
+                        f64(3),
+                        "01",
+                        "00000000",
+                        "07000000",
+                        "00",
+                        "01",
+                        "01000000",
+                        "01",
+                        "01000000",
+                        "01",
+                        f64(2.5),
+                        "01"}));
   }
   {
     QVO3::PolygonXfer p;
@@ -160,10 +183,9 @@ std::vector<Golden> spatial_cases() {
                       "0400000000000000", text("EPSG"), "0400000000000000", text("4326")}));
   c.push_back(golden("rectangle is 40 bytes", QVO3::Rectangle2_f64{{{1, 2}, {3, 4}}, 5},
                      {f64(1), f64(2), f64(3), f64(4), f64(5)}));
-  c.push_back(golden("ray", QVO3::Ray3_f64{{1, 2, 3}, {4, 5, 6}},
-                     {f64(1), f64(2), f64(3), f64(4), f64(5), f64(6)}));
-  c.push_back(golden("height correction", QVO3::ProjHeightCorrection{"a", ""},
-                     {"0100000000000000", "61", "0000000000000000"}));
+  c.push_back(golden("ray", QVO3::Ray3_f64{{1, 2, 3}, {4, 5, 6}}, {f64(1), f64(2), f64(3), f64(4), f64(5), f64(6)}));
+  c.push_back(
+      golden("height correction", QVO3::ProjHeightCorrection{"a", ""}, {"0100000000000000", "61", "0000000000000000"}));
   c.push_back(golden("file format VTK", QVO3::Fileformat{QVO3::Fileformat::VTK{}}, {"20000000"}));
   return c;
 }
@@ -255,7 +277,7 @@ TEST(BridgeRecords, MovingLeavesTheSourceEmpty) {
   QVO3::SerializableError source("m", {QVO3::ErrorKind::AreaLocked{}}, "bt", full_detail());
   QVO3::SerializableError target(std::move(source));
   EXPECT_EQ(target.additional_data, full_detail());
-  EXPECT_EQ(source.message, "");                    // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(source.message, "");                      // NOLINT(bugprone-use-after-move)
   EXPECT_FALSE(source.error_back_trace.has_value());  // NOLINT(bugprone-use-after-move)
   EXPECT_FALSE(source.additional_data.has_value());   // NOLINT(bugprone-use-after-move)
 

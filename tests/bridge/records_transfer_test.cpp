@@ -140,25 +140,25 @@ std::vector<Golden> writer_option_cases() {
   c.push_back(golden("Netcdf", writer(WriterOptionsXfer::Netcdf{}), W().idx(27)));
   c.push_back(golden("Ifc without archive", writer(WriterOptionsXfer::Ifc{std::nullopt, "{}"}),
                      W().idx(24).tag(false).str("{}")));
-  c.push_back(golden("Gocad with both flags", writer(WriterOptionsXfer::Gocad{true, true}), W().idx(0).b(true).b(true)));
-  c.push_back(golden("Gocad second flag only", writer(WriterOptionsXfer::Gocad{false, true}),
-                     W().idx(0).b(false).b(true)));
+  c.push_back(
+      golden("Gocad with both flags", writer(WriterOptionsXfer::Gocad{true, true}), W().idx(0).b(true).b(true)));
+  c.push_back(
+      golden("Gocad second flag only", writer(WriterOptionsXfer::Gocad{false, true}), W().idx(0).b(false).b(true)));
   c.push_back(golden("Segy without text header", writer(WriterOptionsXfer::Segy{false}), W().idx(14).b(false)));
   c.push_back(golden("VtkBin hexahedra", writer(WriterOptionsXfer::VtkBin{true}), W().idx(10).b(true)));
   c.push_back(golden("Gltf z up", writer(WriterOptionsXfer::Gltf{true, false, std::nullopt}),
                      W().idx(11).b(true).b(false).tag(false)));
   c.push_back(golden("Tiles3D empty", writer(WriterOptionsXfer::Tiles3D{true, {}, {}, {}, {}, {}}),
                      W().idx(12).b(true).tag(false).tag(false).tag(false).tag(false).tag(false)));
-  c.push_back(golden("Tiles3D full",
-                     writer(WriterOptionsXfer::Tiles3D{false, "arc", 5000, 7, "u", QVO3::UvwSlicesConfig{0.25f}}),
-                     W().idx(12).b(false).tag(true).str("arc").tag(true).u64(5000).tag(true).u8(7).tag(true).str("u")
-                         .tag(true).f(0.25f)));
-  c.push_back(golden("Kml full",
-                     writer(WriterOptionsXfer::Kml{"p", QVO3::ProjHeightCorrection{"a", "b"}, 6378137.0, 6356752.5}),
-                     W().idx(13).tag(true).str("p").tag(true).str("a").str("b").tag(true).d(6378137.0).tag(true)
-                         .d(6356752.5)));
-  c.push_back(golden("Kml empty", writer(WriterOptionsXfer::Kml{}),
-                     W().idx(13).tag(false).tag(false).tag(false).tag(false)));
+  c.push_back(golden(
+      "Tiles3D full", writer(WriterOptionsXfer::Tiles3D{false, "arc", 5000, 7, "u", QVO3::UvwSlicesConfig{0.25f}}),
+      W().idx(12).b(false).tag(true).str("arc").tag(true).u64(5000).tag(true).u8(7).tag(true).str("u").tag(true).f(
+          0.25f)));
+  c.push_back(golden(
+      "Kml full", writer(WriterOptionsXfer::Kml{"p", QVO3::ProjHeightCorrection{"a", "b"}, 6378137.0, 6356752.5}),
+      W().idx(13).tag(true).str("p").tag(true).str("a").str("b").tag(true).d(6378137.0).tag(true).d(6356752.5)));
+  c.push_back(
+      golden("Kml empty", writer(WriterOptionsXfer::Kml{}), W().idx(13).tag(false).tag(false).tag(false).tag(false)));
   c.push_back(golden("QvoWeb", writer(WriterOptionsXfer::QvoWeb{QVO3::UvwSlicesConfig{0.5f}, std::nullopt}),
                      W().idx(8).tag(true).f(0.5f).tag(false)));
   {
@@ -174,13 +174,43 @@ std::vector<Golden> writer_option_cases() {
   // outer kind name.
   c.push_back(golden("composite inside composite", nested_composite(),
                      W().idx(26)
-                         .idx(26).idx(1).tag(true).str("in").u64(0)
-                         .tag(true).str("out").u64(2)
-                         .idx(0).str("a").idx(6).idx(1)
-                         .idx(1).idx(20).tag(true).str("z").idx(0)));
+                         .idx(26)
+                         .idx(1)
+                         .tag(true)
+                         .str("in")
+                         .u64(0)
+                         .tag(true)
+                         .str("out")
+                         .u64(2)
+                         .idx(0)
+                         .str("a")
+                         .idx(6)
+                         .idx(1)
+                         .idx(1)
+                         .idx(20)
+                         .tag(true)
+                         .str("z")
+                         .idx(0)));
   c.push_back(golden("SvgIntersection", writer(svg_intersection()),
-                     W().idx(28).idx(1).u64(2).d(1).d(2).d(3).d(4).tag(true).d(-5).tag(false).tag(true).d(10)
-                         .idx(0).idx(3).idx(0).d(2.5).u32(800).d(0.5).b(true)));
+                     W().idx(28)
+                         .idx(1)
+                         .u64(2)
+                         .d(1)
+                         .d(2)
+                         .d(3)
+                         .d(4)
+                         .tag(true)
+                         .d(-5)
+                         .tag(false)
+                         .tag(true)
+                         .d(10)
+                         .idx(0)
+                         .idx(3)
+                         .idx(0)
+                         .d(2.5)
+                         .u32(800)
+                         .d(0.5)
+                         .b(true)));
   {
     WriterOptionsXfer::SvgProfile s{};
     s.position_line = {QVO3::PositionLine::Detect{{QVO3::PositionLineDetectBy::SubfeatureKind{}}, true}};
@@ -188,8 +218,21 @@ std::vector<Golden> writer_option_cases() {
     s.size = {QVO3::SvgSizeConfig::Exact{800, 600}};
     s.scale = 1;
     c.push_back(golden("SvgProfile", writer(s),
-                       W().idx(29).idx(0).idx(0).tag(false).b(true).tag(false).tag(false).tag(false).idx(1)
-                           .str("Mono").idx(1).u32(800).u32(600).d(1).b(false)));
+                       W().idx(29)
+                           .idx(0)
+                           .idx(0)
+                           .tag(false)
+                           .b(true)
+                           .tag(false)
+                           .tag(false)
+                           .tag(false)
+                           .idx(1)
+                           .str("Mono")
+                           .idx(1)
+                           .u32(800)
+                           .u32(600)
+                           .d(1)
+                           .b(false)));
   }
   {
     WriterOptionsXfer::SvgProjection s{};
@@ -199,12 +242,12 @@ std::vector<Golden> writer_option_cases() {
     s.draw_legend = true;
     c.push_back(golden("SvgProjection", writer(s), W().idx(30).idx(0).idx(0).idx(1).u32(1).u32(2).d(-1).b(true)));
   }
-  c.push_back(golden("detect by name", QVO3::PositionLineDetectBy{QVO3::PositionLineDetectBy::Name{"n"}},
-                     W().idx(1).str("n")));
+  c.push_back(
+      golden("detect by name", QVO3::PositionLineDetectBy{QVO3::PositionLineDetectBy::Name{"n"}}, W().idx(1).str("n")));
   c.push_back(golden("size exact 800 x 600", QVO3::SvgSizeConfig{QVO3::SvgSizeConfig::Exact{800, 600}},
                      W().idx(1).u32(800).u32(600)));
-  c.push_back(golden("gzip level 6", QVO3::CompressionConfig{QVO3::CompressionConfig::GZip{6}},
-                     W().idx(1).tag(true).u32(6)));
+  c.push_back(
+      golden("gzip level 6", QVO3::CompressionConfig{QVO3::CompressionConfig::GZip{6}}, W().idx(1).tag(true).u32(6)));
   c.push_back(golden("brotli without level", QVO3::CompressionConfig{QVO3::CompressionConfig::Brotli{}},
                      W().idx(0).tag(false)));
   return c;
@@ -339,32 +382,98 @@ std::vector<Golden> upload_cases() {
   c.push_back(golden("gating cut-off", QVO3::GatingKind{QVO3::GatingKind::Cutoff{}}, W().idx(3)));
   // The upload's spatial reference has no tag byte.
   c.push_back(golden("upload request empty", QVO3::UploadRequestXfer{},
-                     W().str("").then(empty_options()).idx(0).idx(0).i64(0).idx(0).i32(0).tag(false).i32(0).u64(0)
-                         .tag(false).u64(0).tag(false).str("").str("").i64(0)));
+                     W().str("")
+                         .then(empty_options())
+                         .idx(0)
+                         .idx(0)
+                         .i64(0)
+                         .idx(0)
+                         .i32(0)
+                         .tag(false)
+                         .i32(0)
+                         .u64(0)
+                         .tag(false)
+                         .u64(0)
+                         .tag(false)
+                         .str("")
+                         .str("")
+                         .i64(0)));
   c.push_back(golden("upload request full", full_upload(),
-                     W().str("/d/a.ts").then(full_options_segments()).idx(2).idx(1).i64(11).idx(0).i32(4326)
-                         .tag(false).i32(2).u64(2).tag(true).i64(5).tag(false).tag(true).u64(1).str("n").i64(7)
-                         .tag(true).str("k").u64(1).i64(8).idx(1).i64(9).tag(true).str("t.png").str("a.ts").str("A")
+                     W().str("/d/a.ts")
+                         .then(full_options_segments())
+                         .idx(2)
+                         .idx(1)
+                         .i64(11)
+                         .idx(0)
+                         .i32(4326)
+                         .tag(false)
+                         .i32(2)
+                         .u64(2)
+                         .tag(true)
+                         .i64(5)
+                         .tag(false)
+                         .tag(true)
+                         .u64(1)
+                         .str("n")
+                         .i64(7)
+                         .tag(true)
+                         .str("k")
+                         .u64(1)
+                         .i64(8)
+                         .idx(1)
+                         .i64(9)
+                         .tag(true)
+                         .str("t.png")
+                         .str("a.ts")
+                         .str("A")
                          .i64(12)));
   // The update's spatial reference has one.
   c.push_back(golden("update request empty", QVO3::UpdateRequestXfer{},
-                     W().str("").then(empty_options()).idx(0).i64(0).str("").b(false).tag(false).u64(0).tag(false)
-                         .u64(0).tag(false).str("").i64(0)));
+                     W().str("")
+                         .then(empty_options())
+                         .idx(0)
+                         .i64(0)
+                         .str("")
+                         .b(false)
+                         .tag(false)
+                         .u64(0)
+                         .tag(false)
+                         .u64(0)
+                         .tag(false)
+                         .str("")
+                         .i64(0)));
   c.push_back(golden("update request full", full_update(),
-                     W().str("p").then(empty_options()).idx(15).i64(21).str("L").b(true).tag(true).idx(0)
-                         .i32(31467).tag(false).u64(1).tag(false).tag(false).u64(1).i64(3).idx(3).str("v").tag(false)
-                         .str("m").i64(22)));
-  c.push_back(golden("hull upload",
-                     QVO3::UploadHullGeometryRequestXfer{"h", {QVO3::Fileformat::OBJ{}}, 7, "m"},
+                     W().str("p")
+                         .then(empty_options())
+                         .idx(15)
+                         .i64(21)
+                         .str("L")
+                         .b(true)
+                         .tag(true)
+                         .idx(0)
+                         .i32(31467)
+                         .tag(false)
+                         .u64(1)
+                         .tag(false)
+                         .tag(false)
+                         .u64(1)
+                         .i64(3)
+                         .idx(3)
+                         .str("v")
+                         .tag(false)
+                         .str("m")
+                         .i64(22)));
+  c.push_back(golden("hull upload", QVO3::UploadHullGeometryRequestXfer{"h", {QVO3::Fileformat::OBJ{}}, 7, "m"},
                      W().str("h").idx(12).i64(7).str("m")));
   {
     QVO3::ParseRequestXfer r;
     r.object.polygon_option = {QVO3::PolygonOptionXfer::File{{"n", "/p", {QVO3::Fileformat::GOCAD{}}}}};
     r.object.z_max = 3;
     r.ifc_settings = QVO3::IfcPeuckerParams{1, 2, 3, 4, std::nullopt};
-    c.push_back(golden("parse request", r,
-                       W().idx(1).str("n").str("/p").idx(2).tag(false).tag(true).d(3).u64(0).tag(true).d(1).d(2)
-                           .d(3).d(4).tag(false)));
+    c.push_back(
+        golden("parse request", r,
+               W().idx(1).str("n").str("/p").idx(2).tag(false).tag(true).d(3).u64(0).tag(true).d(1).d(2).d(3).d(4).tag(
+                   false)));
   }
   return c;
 }
@@ -395,14 +504,38 @@ QVO3::ParsedFeatureHeaderXfer full_header() {
 W full_header_segments() {
   return W()
       .str("h")
-      .tag(true).f(1).f(0.5f).f(0.25f).f(0)
-      .idx(2).idx(2)
-      .u64(1).str("a").idx(2).d(1.5).idx(1)
-      .u64(1).str("p").idx(8).idx(1).tag(true).str("k")
-      .u64(2).str("diffuse").str("t/d.png").str("normal").str("n.png")
-      .u64(100).u64(50)
-      .tag(true).tag(true).str("+proj=utm").tag(true).u32(25832)
-      .tag(true).str("s1");
+      .tag(true)
+      .f(1)
+      .f(0.5f)
+      .f(0.25f)
+      .f(0)
+      .idx(2)
+      .idx(2)
+      .u64(1)
+      .str("a")
+      .idx(2)
+      .d(1.5)
+      .idx(1)
+      .u64(1)
+      .str("p")
+      .idx(8)
+      .idx(1)
+      .tag(true)
+      .str("k")
+      .u64(2)
+      .str("diffuse")
+      .str("t/d.png")
+      .str("normal")
+      .str("n.png")
+      .u64(100)
+      .u64(50)
+      .tag(true)
+      .tag(true)
+      .str("+proj=utm")
+      .tag(true)
+      .u32(25832)
+      .tag(true)
+      .str("s1");
 }
 
 std::vector<Golden> header_cases() {
@@ -413,9 +546,10 @@ std::vector<Golden> header_cases() {
   {
     QVO3::ParsedFeatureHeaderXfer h;
     h.srs = QVO3::SrsInformation{};
-    c.push_back(golden("header with an empty spatial reference", h,
-                       W().str("").tag(false).idx(0).idx(0).u64(0).u64(0).u64(0).u64(0).u64(0).tag(true).tag(false)
-                           .tag(false).tag(false)));
+    c.push_back(golden(
+        "header with an empty spatial reference", h,
+        W().str("").tag(false).idx(0).idx(0).u64(0).u64(0).u64(0).u64(0).u64(0).tag(true).tag(false).tag(false).tag(
+            false)));
   }
   c.push_back(golden("z axis Any", QVO3::ZAxisType{QVO3::ZAxisType::Any{}}, W().idx(2)));
   return c;
@@ -443,8 +577,8 @@ QVO3::DownloadParamsXfer full_params() {
   p.with_lock = true;
   p.selected_properties = std::vector<std::int64_t>{3, 4};
   p.version = {QVO3::FeatureRequestVersionXfer::Specific{5}};
-  p.custom_transformation = QVO3::CustomTransformationXfer{
-      {1, 2, 3}, {4, 5, 6}, {QVO3::Axis::Y{}}, {QVO3::Axis::Z{}}, {QVO3::Axis::X{}}};
+  p.custom_transformation =
+      QVO3::CustomTransformationXfer{{1, 2, 3}, {4, 5, 6}, {QVO3::Axis::Y{}}, {QVO3::Axis::Z{}}, {QVO3::Axis::X{}}};
   p.tiling_params = QVO3::SquareParams{{10, 20}, {30, 40}};
   p.grid_segmentation_colormap_ids = {std::nullopt, 8};
   p.segment_grid_by_region = true;
@@ -454,8 +588,21 @@ QVO3::DownloadParamsXfer full_params() {
 }
 
 W empty_params() {
-  return W().u64(0).tag(false).i32(0).b(false).b(false).tag(false).idx(0).tag(false).tag(false).tag(false).u64(0)
-      .b(false).tag(false).b(false);
+  return W()
+      .u64(0)
+      .tag(false)
+      .i32(0)
+      .b(false)
+      .b(false)
+      .tag(false)
+      .idx(0)
+      .tag(false)
+      .tag(false)
+      .tag(false)
+      .u64(0)
+      .b(false)
+      .tag(false)
+      .b(false);
 }
 
 std::vector<Golden> download_cases() {
@@ -480,9 +627,30 @@ std::vector<Golden> download_cases() {
     a.bbox_or_polygon = {QVO3::XferBoxOrPolygon::Polygon{polygon}};
     r.area_limiter = a;
     c.push_back(golden("SFS download request full", r,
-                       W().i64(3).b(true).u64(2).i64(4).i64(5).tag(true).i64(6).tag(true).idx(0).i32(7).tag(false)
-                           .tag(true).idx(1).idx(0).i64(9).tag(false).tag(false).u64(0).tag(false).tag(false)
-                           .tag(false).tag(false).b(false).b(false)));
+                       W().i64(3)
+                           .b(true)
+                           .u64(2)
+                           .i64(4)
+                           .i64(5)
+                           .tag(true)
+                           .i64(6)
+                           .tag(true)
+                           .idx(0)
+                           .i32(7)
+                           .tag(false)
+                           .tag(true)
+                           .idx(1)
+                           .idx(0)
+                           .i64(9)
+                           .tag(false)
+                           .tag(false)
+                           .u64(0)
+                           .tag(false)
+                           .tag(false)
+                           .tag(false)
+                           .tag(false)
+                           .b(false)
+                           .b(false)));
   }
   c.push_back(golden("download result empty (9 bytes)", QVO3::DownloadResultXfer{}, W().u64(0).tag(false)));
   c.push_back(golden("download result full", QVO3::DownloadResultXfer{{"a", "bc"}, "k"},
@@ -491,10 +659,46 @@ std::vector<Golden> download_cases() {
                      W().u64(2).str("f").bytes({1, 2, 3}).str("").bytes({}).tag(false)));
   c.push_back(golden("download params empty", QVO3::DownloadParamsXfer{}, empty_params()));
   c.push_back(golden("download params full", full_params(),
-                     W().u64(1).i64(1).tag(true).idx(0).i32(2).tag(false).i32(1).b(true).b(false).tag(true).u64(2)
-                         .i64(3).i64(4).idx(1).i64(5).tag(false).tag(true).d(1).d(2).d(3).d(4).d(5).d(6).idx(1)
-                         .idx(2).idx(0).tag(true).d(10).d(20).d(30).d(40).u64(2).tag(false).tag(true).i64(8)
-                         .b(true).tag(true).d(0.5).b(true).b(true)));
+                     W().u64(1)
+                         .i64(1)
+                         .tag(true)
+                         .idx(0)
+                         .i32(2)
+                         .tag(false)
+                         .i32(1)
+                         .b(true)
+                         .b(false)
+                         .tag(true)
+                         .u64(2)
+                         .i64(3)
+                         .i64(4)
+                         .idx(1)
+                         .i64(5)
+                         .tag(false)
+                         .tag(true)
+                         .d(1)
+                         .d(2)
+                         .d(3)
+                         .d(4)
+                         .d(5)
+                         .d(6)
+                         .idx(1)
+                         .idx(2)
+                         .idx(0)
+                         .tag(true)
+                         .d(10)
+                         .d(20)
+                         .d(30)
+                         .d(40)
+                         .u64(2)
+                         .tag(false)
+                         .tag(true)
+                         .i64(8)
+                         .b(true)
+                         .tag(true)
+                         .d(0.5)
+                         .b(true)
+                         .b(true)));
   c.push_back(golden("download request", QVO3::DownloadRequestXfer{{}, writer(WriterOptionsXfer::Sfs{})},
                      W().then(empty_params()).idx(1)));
   c.push_back(golden("save request",
@@ -560,20 +764,72 @@ std::vector<Golden> sfs_cases() {
   // An absent property buffer is one 0 byte; a present empty one is 1 and a
   // zero length.
   c.push_back(golden("SFS upload full", full_sfs_upload(),
-                     W().u64(2).bytes({'P', 'T'}).bytes({})
-                         .u64(3).tag(false).tag(true).bytes({}).tag(true).bytes({0xFF})
-                         .i64(4).str("f").tag(true).i64(5).tag(true).idx(0).i32(6).tag(false)
-                         .u64(3).i64(7).i64(8).i64(9)
-                         .u64(1).i64(1).idx(4).b(true)
-                         .u64(1).u64(1).i64(2).idx(0).str("k").tag(true).tag(false).tag(false).d(1.5).str("img.png")
-                         .u64(1).i64(10)
-                         .u64(2).tag(true).bytes({0x89, 0x50}).tag(false)
+                     W().u64(2)
+                         .bytes({'P', 'T'})
+                         .bytes({})
+                         .u64(3)
+                         .tag(false)
+                         .tag(true)
+                         .bytes({})
+                         .tag(true)
+                         .bytes({0xFF})
+                         .i64(4)
+                         .str("f")
+                         .tag(true)
+                         .i64(5)
+                         .tag(true)
+                         .idx(0)
+                         .i32(6)
+                         .tag(false)
+                         .u64(3)
+                         .i64(7)
+                         .i64(8)
+                         .i64(9)
+                         .u64(1)
+                         .i64(1)
+                         .idx(4)
+                         .b(true)
+                         .u64(1)
+                         .u64(1)
+                         .i64(2)
+                         .idx(0)
+                         .str("k")
+                         .tag(true)
+                         .tag(false)
+                         .tag(false)
+                         .d(1.5)
+                         .str("img.png")
+                         .u64(1)
+                         .i64(10)
+                         .u64(2)
+                         .tag(true)
+                         .bytes({0x89, 0x50})
+                         .tag(false)
                          .i32(2)));
   c.push_back(golden("SFS update empty", QVO3::UpdateFeatureFromSfs{},
                      W().u64(0).u64(0).str("").b(false).tag(false).tag(false).u64(0).u64(0).u64(0).u64(0)));
   c.push_back(golden("SFS update keeping the lock", full_sfs_update(),
-                     W().u64(1).bytes({'A'}).u64(0).str("L").b(true).tag(false).tag(false).u64(0).u64(0)
-                         .u64(1).u64(0).str("k").tag(true).tag(true).u32(1).u32(2).tag(true).u32(3).u32(4).d(0).str("")
+                     W().u64(1)
+                         .bytes({'A'})
+                         .u64(0)
+                         .str("L")
+                         .b(true)
+                         .tag(false)
+                         .tag(false)
+                         .u64(0)
+                         .u64(0)
+                         .u64(1)
+                         .u64(0)
+                         .str("k")
+                         .tag(true)
+                         .tag(true)
+                         .u32(1)
+                         .u32(2)
+                         .tag(true)
+                         .u32(3)
+                         .u32(4)
+                         .d(0)
+                         .str("")
                          .u64(0)
                          .u64(0)));
   c.push_back(golden("SFS download answer empty", QVO3::DownloadSfsResponse{},
@@ -589,10 +845,28 @@ std::vector<Golden> sfs_cases() {
     r.subfeature_information = {part, QVO3::SubFeatureOutInformation{}};
     r.subfeature_information[1].image_metadata = QVO3::AttachedImageMetadata{};
     c.push_back(golden("SFS download answer", r,
-                       W().u64(1).bytes({'A', 'B'}).u64(1).bytes({}).u64(2).tag(false).tag(true).bytes({1})
-                           .tag(true).str("").u64(0)
-                           .u64(2).u64(0).str("k").tag(false)
-                           .u64(0).str("").tag(true).tag(false).tag(false).d(0).str("")));
+                       W().u64(1)
+                           .bytes({'A', 'B'})
+                           .u64(1)
+                           .bytes({})
+                           .u64(2)
+                           .tag(false)
+                           .tag(true)
+                           .bytes({1})
+                           .tag(true)
+                           .str("")
+                           .u64(0)
+                           .u64(2)
+                           .u64(0)
+                           .str("k")
+                           .tag(false)
+                           .u64(0)
+                           .str("")
+                           .tag(true)
+                           .tag(false)
+                           .tag(false)
+                           .d(0)
+                           .str("")));
   }
   return c;
 }
@@ -625,8 +899,8 @@ TEST(BridgeTransferRecords, SfsDownloadFailures) {
   }
   // No lock is not an empty lock.
   EXPECT_EQ(bridgecodec::decode<QVO3::DownloadSfsResponse>(hex("00000000000000000000000000000000"
-                                                                 "0000000000000000 00 0000000000000000"
-                                                                 "0000000000000000"))
+                                                               "0000000000000000 00 0000000000000000"
+                                                               "0000000000000000"))
                 .lock,
             std::nullopt);
 }
@@ -761,8 +1035,9 @@ Bytes composite_chain(std::size_t composites) {
 
 // Parsing options each holding one sub-reader whose options hold the next.
 Bytes parser_chain(std::size_t settings) {
-  const Bytes head = bytes_of(W().tag(false).tag(false).tag(false).u64(0).tag(false).tag(false).tag(false).tag(false)
-                                  .tag(false).tag(false).u64(0));
+  const Bytes head = bytes_of(
+      W().tag(false).tag(false).tag(false).u64(0).tag(false).tag(false).tag(false).tag(false).tag(false).tag(false).u64(
+          0));
   const Bytes tail = bytes_of(W().tag(false).tag(false).tag(false).tag(false).tag(false).tag(false));
   const Bytes setting_head = bytes_of(W().u64(1).str("").str("").idx(0));
   Bytes out;

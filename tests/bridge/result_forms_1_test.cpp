@@ -8,8 +8,6 @@ namespace {
 
 using namespace bridge_test::results;
 
-TEST(BridgeResultRecords, EveryResultDecodesOkAndErrAndRefusesIndexTwo1) {
-  check_results<0, kSliceEnds[0]>();
-}
+TEST(BridgeResultRecords, EveryResultDecodesOkAndErrAndRefusesIndexTwo1) { check_results<0, kSliceEnds[0]>(); }
 
 }  // namespace

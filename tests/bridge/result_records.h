@@ -40,11 +40,9 @@
 #include "bridge/web_setup.h"
 #include "tests/bridge/golden.h"
 
-
 namespace bridge_test::results {
 
 using namespace QVO3;
-
 
 template <class... Ts>
 struct TypeList {
@@ -67,8 +65,8 @@ using AllResults = TypeList<
     Result_FeatureAttributesXfer_SerializableError, Result_FeatureClassDescriptionXfer_SerializableError,
     Result_FeatureDataForFeatureClassXfer_SerializableError, Result_FeatureDescriptionXfer_SerializableError,
     Result_FeaturePropertyDescriptionXfer_SerializableError, Result_FeatureWithSubgeometriesXfer_SerializableError,
-    Result_GeometryHullResultXfer_SerializableError, Result_GroupXfer_SerializableError,
-    Result_i64_SerializableError, Result_LinkedElementXfer_SerializableError, Result_LockInfoXfer_SerializableError,
+    Result_GeometryHullResultXfer_SerializableError, Result_GroupXfer_SerializableError, Result_i64_SerializableError,
+    Result_LinkedElementXfer_SerializableError, Result_LockInfoXfer_SerializableError,
     Result_ZiviPropertyDescriptionXfer_SerializableError, Result_NodeLinkXfer_SerializableError,
     Result_Option_HullVersion_SerializableError, Result_ParseResultXfer_SerializableError,
     Result_ProfileForCrossSectionXfer_SerializableError, Result_PropertyAliasXfer_SerializableError,
@@ -84,21 +82,19 @@ using AllResults = TypeList<
     Result_Vec_ElementXfer_SerializableError, Result_Vec_FeatureClassDataXfer_SerializableError,
     Result_Vec_FeatureDescriptionXfer_SerializableError, Result_Vec_FeatureLabelXfer_SerializableError,
     Result_Vec_GetElementsResponseXfer_SerializableError, Result_Vec_GroupXfer_SerializableError,
-    Result_Vec_HorizontalSectionResultWithIdXfer_SerializableError,
-    Result_Vec_LinkAndGeometryIdXfer_SerializableError, Result_Vec_LockInfoXfer_SerializableError,
-    Result_Vec_ZiviPropertyDescriptionXfer_SerializableError, Result_Vec_ZiviPropertyValueXfer_SerializableError,
-    Result_Vec_NewColormapSubunit_SerializableError, Result_Vec_NewDynamicColorValues_SerializableError,
-    Result_Vec_NodeLinkXfer_SerializableError, Result_Vec_ParsedFeatureHeaderXfer_SerializableError,
-    Result_Vec_PropertyAliasXfer_SerializableError,
+    Result_Vec_HorizontalSectionResultWithIdXfer_SerializableError, Result_Vec_LinkAndGeometryIdXfer_SerializableError,
+    Result_Vec_LockInfoXfer_SerializableError, Result_Vec_ZiviPropertyDescriptionXfer_SerializableError,
+    Result_Vec_ZiviPropertyValueXfer_SerializableError, Result_Vec_NewColormapSubunit_SerializableError,
+    Result_Vec_NewDynamicColorValues_SerializableError, Result_Vec_NodeLinkXfer_SerializableError,
+    Result_Vec_ParsedFeatureHeaderXfer_SerializableError, Result_Vec_PropertyAliasXfer_SerializableError,
     Result_Vec_PropertyCrossSectionResultWithIdXfer_SerializableError,
     Result_Vec_PropertyHorizontalSectionResultWithIdXfer_SerializableError,
     Result_Vec_QueryFilterSummaryXfer_SerializableError,
     Result_Vec_SimpleFeatureClassDescriptionWithFeatureCountXfer_SerializableError,
     Result_Vec_SrsDefinitionXfer_SerializableError, Result_Vec_String_SerializableError,
     Result_Vec_TableDescriptionXfer_SerializableError, Result_Vec_UserXfer_SerializableError,
-    Result_Vec_VersionedFeatureAttributeValueXfer_SerializableError,
-    Result_Vec_WebAccessLevelXfer_SerializableError, Result_Vec_WebUserXfer_SerializableError,
-    Result_void_SerializableError>;
+    Result_Vec_VersionedFeatureAttributeValueXfer_SerializableError, Result_Vec_WebAccessLevelXfer_SerializableError,
+    Result_Vec_WebUserXfer_SerializableError, Result_void_SerializableError>;
 static_assert(AllResults::size == 86);
 
 // The Ok value's bytes: nothing for an operation without value.

@@ -47,43 +47,44 @@ std::vector<std::string> join(std::initializer_list<std::vector<std::string>> pa
 TEST(BridgeResultRecords, ValuesReadInPlaceGoldenVectors) {
   const BoundingBox box{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
   std::vector<Golden> cases;
-  cases.push_back(golden("box with srs, empty", ok<Result_BoundingBoxWithSrsIdXfer_SerializableError>(
-                                                    BoundingBoxWithSrsIdXfer{}),
-                         join({{"00000000"}, point(0, 0, 0), point(0, 0, 0), point(0, 0, 0), point(0, 0, 0),
-                               {i32(0)}})));
-  cases.push_back(golden("box with srs", ok<Result_BoundingBoxWithSrsIdXfer_SerializableError>(
-                                              BoundingBoxWithSrsIdXfer{box, 25832}),
-                         join({{"00000000"}, point(1, 2, 3), point(4, 5, 6), point(7, 8, 9), point(10, 11, 12),
-                               {i32(25832)}})));
-  cases.push_back(golden("hull result, empty", ok<Result_GeometryHullResultXfer_SerializableError>(
-                                                   GeometryHullResultXfer{}),
+  cases.push_back(
+      golden("box with srs, empty", ok<Result_BoundingBoxWithSrsIdXfer_SerializableError>(BoundingBoxWithSrsIdXfer{}),
+             join({{"00000000"}, point(0, 0, 0), point(0, 0, 0), point(0, 0, 0), point(0, 0, 0), {i32(0)}})));
+  cases.push_back(golden(
+      "box with srs", ok<Result_BoundingBoxWithSrsIdXfer_SerializableError>(BoundingBoxWithSrsIdXfer{box, 25832}),
+      join({{"00000000"}, point(1, 2, 3), point(4, 5, 6), point(7, 8, 9), point(10, 11, 12), {i32(25832)}})));
+  cases.push_back(golden("hull result, empty",
+                         ok<Result_GeometryHullResultXfer_SerializableError>(GeometryHullResultXfer{}),
                          {"00000000", i64(0), i64(0), i64(0)}));
-  cases.push_back(golden("hull result", ok<Result_GeometryHullResultXfer_SerializableError>(
-                                            GeometryHullResultXfer{11, 22, -33}),
+  cases.push_back(golden("hull result",
+                         ok<Result_GeometryHullResultXfer_SerializableError>(GeometryHullResultXfer{11, 22, -33}),
                          {"00000000", i64(11), i64(22), i64(-33)}));
   cases.push_back(golden("no hull version", Result_Option_HullVersion_SerializableError{}, {"00000000", "00"}));
-  cases.push_back(golden("hull version", ok<Result_Option_HullVersion_SerializableError>(
-                                             std::optional<HullVersion>(HullVersion{{1700000000123}})),
-                         {"00000000", "01", i64(1700000000123)}));
-  cases.push_back(golden("parsed line, no points", Result_ParseResultXfer_SerializableError{},
-                         {"00000000", i64(0)}));
-  cases.push_back(golden("parsed line", ok<Result_ParseResultXfer_SerializableError>(
-                                            ParseResultXfer{{{1.5, -2, 3}, {4, 5, -0.25}}}),
+  cases.push_back(
+      golden("hull version",
+             ok<Result_Option_HullVersion_SerializableError>(std::optional<HullVersion>(HullVersion{{1700000000123}})),
+             {"00000000", "01", i64(1700000000123)}));
+  cases.push_back(golden("parsed line, no points", Result_ParseResultXfer_SerializableError{}, {"00000000", i64(0)}));
+  cases.push_back(golden("parsed line",
+                         ok<Result_ParseResultXfer_SerializableError>(ParseResultXfer{{{1.5, -2, 3}, {4, 5, -0.25}}}),
                          join({{"00000000", i64(2)}, point(1.5, -2, 3), point(4, 5, -0.25)})));
-  cases.push_back(golden("element listing, empty", ok<Result_Vec_GetElementsResponseXfer_SerializableError>(
-                                                       std::vector<GetElementsResponseXfer>{{}}),
-                         {"00000000", i64(1), i64(0), i64(0), i32(0), i64(0)}));
-  cases.push_back(golden("element listing", ok<Result_Vec_GetElementsResponseXfer_SerializableError>(
-                                                std::vector<GetElementsResponseXfer>{{{7, "ab", -3}, 2}}),
+  cases.push_back(
+      golden("element listing, empty",
+             ok<Result_Vec_GetElementsResponseXfer_SerializableError>(std::vector<GetElementsResponseXfer>{{}}),
+             {"00000000", i64(1), i64(0), i64(0), i32(0), i64(0)}));
+  cases.push_back(golden("element listing",
+                         ok<Result_Vec_GetElementsResponseXfer_SerializableError>(
+                             std::vector<GetElementsResponseXfer>{{{7, "ab", -3}, 2}}),
                          {"00000000", i64(1), i64(7), i64(2), text("ab"), i32(-3), i64(2)}));
   cases.push_back(golden("no files, no info (9 bytes)", Result_DownloadFileResultXfer_SerializableError{},
                          {"00000000", i64(0), "00"}));
-  cases.push_back(golden("empty file", ok<Result_DownloadFileResultXfer_SerializableError>(
-                                           DownloadFileResultXfer{{{"a", {}}}, std::nullopt}),
-                         {"00000000", i64(1), i64(1), text("a"), i64(0), "00"}));
-  cases.push_back(golden("key without values", ok<Result_Vec_ConstrainedKeyValueListXfer_SerializableError>(
-                                                   std::vector<ConstrainedKeyValueListXfer>{
-                                                       {{ConstrainedKey::Int{5}}, {}}}),
+  cases.push_back(
+      golden("empty file",
+             ok<Result_DownloadFileResultXfer_SerializableError>(DownloadFileResultXfer{{{"a", {}}}, std::nullopt}),
+             {"00000000", i64(1), i64(1), text("a"), i64(0), "00"}));
+  cases.push_back(golden("key without values",
+                         ok<Result_Vec_ConstrainedKeyValueListXfer_SerializableError>(
+                             std::vector<ConstrainedKeyValueListXfer>{{{ConstrainedKey::Int{5}}, {}}}),
                          {"00000000", i64(1), "00000000", i64(5), i64(0)}));
   for (const auto& g : cases) check_golden(g);
   EXPECT_EQ(cases[10].bytes().size(), 4u + 9u);

@@ -21,8 +21,8 @@ R ok(V v) {
   return r;
 }
 
-const std::vector<std::string> kNullPointerError = {"01000000", "1400000000000000", text("This pointer is null"),
-                                                    "00000000", "00", "00"};
+const std::vector<std::string> kNullPointerError = {
+    "01000000", "1400000000000000", text("This pointer is null"), "00000000", "00", "00"};
 
 QVO3::SerializableError null_pointer() {
   return QVO3::SerializableError("This pointer is null", {QVO3::ErrorKind::Internal{}});
@@ -36,20 +36,22 @@ TEST(BridgeResults, GoldenVectors) {
                          {"00000000", "0300000000000000", "616263"}));
   cases.push_back(golden("empty string", QVO3::Result_String_SerializableError{}, {"00000000", "0000000000000000"}));
   // The 38 bytes a null client pointer answers with.
-  cases.push_back(golden("null pointer", QVO3::Result_String_SerializableError::err(null_pointer()), kNullPointerError));
+  cases.push_back(
+      golden("null pointer", QVO3::Result_String_SerializableError::err(null_pointer()), kNullPointerError));
   cases.push_back(golden("bool true", ok<QVO3::Result_bool_SerializableError>(true), {"00000000", "01"}));
   cases.push_back(golden("bool false", ok<QVO3::Result_bool_SerializableError>(false), {"00000000", "00"}));
-  cases.push_back(golden("i64", ok<QVO3::Result_i64_SerializableError>(std::int64_t{-1}),
-                         {"00000000", "FFFFFFFFFFFFFFFF"}));
+  cases.push_back(
+      golden("i64", ok<QVO3::Result_i64_SerializableError>(std::int64_t{-1}), {"00000000", "FFFFFFFFFFFFFFFF"}));
   cases.push_back(golden("empty list", QVO3::Result_Vec_String_SerializableError{}, {"00000000", "0000000000000000"}));
-  cases.push_back(golden("web access levels",
-                         ok<QVO3::Result_Vec_WebAccessLevelXfer_SerializableError>(std::vector<QVO3::WebAccessLevelXfer>{
-                             {QVO3::WebAccessLevelXfer::Partner{}}, {QVO3::WebAccessLevelXfer::Public{}}}),
-                         {"00000000", "0200000000000000", "01000000", "00000000"}));
-  cases.push_back(golden("srs definition",
-                         ok<QVO3::Result_SrsDefinitionXfer_SerializableError>(QVO3::SrsDefinitionXfer{1, "", "", "", ""}),
-                         {"00000000", "01000000", "0000000000000000", "0000000000000000", "0000000000000000",
-                          "0000000000000000"}));
+  cases.push_back(
+      golden("web access levels",
+             ok<QVO3::Result_Vec_WebAccessLevelXfer_SerializableError>(std::vector<QVO3::WebAccessLevelXfer>{
+                 {QVO3::WebAccessLevelXfer::Partner{}}, {QVO3::WebAccessLevelXfer::Public{}}}),
+             {"00000000", "0200000000000000", "01000000", "00000000"}));
+  cases.push_back(
+      golden("srs definition",
+             ok<QVO3::Result_SrsDefinitionXfer_SerializableError>(QVO3::SrsDefinitionXfer{1, "", "", "", ""}),
+             {"00000000", "01000000", "0000000000000000", "0000000000000000", "0000000000000000", "0000000000000000"}));
   for (const auto& g : cases) check_golden(g);
   EXPECT_EQ(cases[4].bytes().size(), 38u);
 }
@@ -65,7 +67,8 @@ TEST(BridgeResults, WholeBufferDecode) {
   EXPECT_TRUE(QVO3::Result_void_SerializableError::xcodecDeserialize(hex("00000000")).is_ok());
   EXPECT_EQ(failure_of([] { QVO3::Result_void_SerializableError::xcodecDeserialize(hex("00000000 00")); }),
             "Some input bytes were not read");
-  const auto err = QVO3::Result_void_SerializableError::xcodecDeserialize(hex("01000000 0100000000000000 78 03000000 00 00"));
+  const auto err =
+      QVO3::Result_void_SerializableError::xcodecDeserialize(hex("01000000 0100000000000000 78 03000000 00 00"));
   ASSERT_FALSE(err.is_ok());
   EXPECT_EQ(std::get<1>(err.value).value.message, "x");
   EXPECT_EQ(std::get<1>(err.value).value.error_kind.value.index(), 3u);
@@ -74,11 +77,10 @@ TEST(BridgeResults, WholeBufferDecode) {
 // What every result type must refuse, whatever its value.
 template <class R>
 void check_refusals() {
-  const auto decode = [](const char* bytes) {
-    return failure_of([&] { R::xcodecDeserialize(hex(bytes)); });
-  };
+  const auto decode = [](const char* bytes) { return failure_of([&] { R::xcodecDeserialize(hex(bytes)); }); };
   for (const char* b : {"", "00", "0000", "000000"}) EXPECT_EQ(decode(b), "Input is not large enough") << b;
-  for (const char* b : {"02000000", "00010000", "FFFFFFFF"}) EXPECT_EQ(decode(b), "Unknown variant index for enum") << b;
+  for (const char* b : {"02000000", "00010000", "FFFFFFFF"})
+    EXPECT_EQ(decode(b), "Unknown variant index for enum") << b;
   EXPECT_EQ(decode("01000000 0100000000000000 78 03000000 00 00"), "");
   EXPECT_EQ(decode("01000000 0100000000000000 78 03000000 00 00 00"), "Some input bytes were not read");
 }

@@ -37,12 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data + 1, size - 1);
   const auto policy = (data[0] & 1) ? bridgecodec::Policy::Core : bridgecodec::Policy::ClassLibrary;
   switch ((data[0] >> 1) % 6) {
-    case 0: round_trip<QVO3::SerializableError>(bytes, policy); break;
-    case 1: round_trip<QVO3::AreaLimiterXfer>(bytes, policy); break;
-    case 2: round_trip<QVO3::RequestSrsXfer>(bytes, policy); break;
-    case 3: round_trip<QVO3::Result_Vec_NodeLinkXfer_SerializableError>(bytes, policy); break;
-    case 4: round_trip<QVO3::Result_Vec_String_SerializableError>(bytes, policy); break;
-    default: round_trip<std::vector<QVO3::SrsDefinitionXfer>>(bytes, policy); break;
+    case 0:
+      round_trip<QVO3::SerializableError>(bytes, policy);
+      break;
+    case 1:
+      round_trip<QVO3::AreaLimiterXfer>(bytes, policy);
+      break;
+    case 2:
+      round_trip<QVO3::RequestSrsXfer>(bytes, policy);
+      break;
+    case 3:
+      round_trip<QVO3::Result_Vec_NodeLinkXfer_SerializableError>(bytes, policy);
+      break;
+    case 4:
+      round_trip<QVO3::Result_Vec_String_SerializableError>(bytes, policy);
+      break;
+    default:
+      round_trip<std::vector<QVO3::SrsDefinitionXfer>>(bytes, policy);
+      break;
   }
   return 0;
 }

@@ -37,7 +37,8 @@ TEST(Xcodec, ScalarsGoldenVectors) {
       golden("string", std::string("abc"), {"0300000000000000", "616263"}),
       golden("empty string", std::string(), {"0000000000000000"}),
       golden("bytes", std::vector<std::uint8_t>{1, 2, 3}, {"0300000000000000", "01", "02", "03"}),
-      golden("strings", std::vector<std::string>{"a", ""}, {"0200000000000000", "0100000000000000", "61", "0000000000000000"}),
+      golden("strings", std::vector<std::string>{"a", ""},
+             {"0200000000000000", "0100000000000000", "61", "0000000000000000"}),
       golden("absent", std::optional<std::int64_t>(), {"00"}),
       golden("present", std::optional<std::int64_t>(5), {"01", "0500000000000000"}),
       golden("tuple", std::tuple<std::int32_t, bool>{1, true}, {"01000000", "01"}),
@@ -125,8 +126,8 @@ TEST(Xcodec, Utf8Checks) {
   };
   const Case cases[] = {
       {"C3 28", false, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},
-      {"C0 80", true, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},    // overlong
-      {"ED A0 80", true, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"}, // surrogate
+      {"C0 80", true, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},        // overlong
+      {"ED A0 80", true, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},     // surrogate
       {"F4 90 80 80", true, "Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }"},  // > U+10FFFF
       {"F0 9F 98 80", true, nullptr},
       {"61 C3 A9 E2 82 AC", true, nullptr},
@@ -140,8 +141,8 @@ TEST(Xcodec, Utf8Checks) {
       // after, inside and at the end of such runs.
       {"41 42 43 44 45 46 47 48 FF", false, "Utf8 { inner: Utf8Error { valid_up_to: 8, error_len: Some(1) } }"},
       {"41 42 43 44 45 46 47 FF 41", false, "Utf8 { inner: Utf8Error { valid_up_to: 7, error_len: Some(1) } }"},
-      {"41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 E2 82",
-       false, "Utf8 { inner: Utf8Error { valid_up_to: 16, error_len: None } }"},
+      {"41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 E2 82", false,
+       "Utf8 { inner: Utf8Error { valid_up_to: 16, error_len: None } }"},
       {"41 42 43 44 45 46 47 C3 A9 41 42 43 44 45 46 47", true, nullptr},
   };
   for (const auto& c : cases) {

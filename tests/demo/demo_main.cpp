@@ -39,9 +39,9 @@ void add_spatial_references(qvo::test::StableColorsSrsService& srs_service,
 }
 
 const char* feature_type_name(const QVO3::FeatureTypeXfer& type) {
-  static const char* const names[] = {"PointSet", "Tin",           "MultiLine", "Tetrahedral",
-                                      "Voxet",    "SubdividedGeometry", "SGrid", "Profile",
-                                      "ElevationGrid", "Segy2D",   "Segy3D",    "Unknown"};
+  static const char* const names[] = {
+      "PointSet", "Tin",     "MultiLine",     "Tetrahedral", "Voxet",  "SubdividedGeometry",
+      "SGrid",    "Profile", "ElevationGrid", "Segy2D",      "Segy3D", "Unknown"};
   const std::size_t index = type.value.index();
   return index < std::size(names) ? names[index] : "?";
 }
@@ -61,7 +61,7 @@ int main() {
   qvo::test::StableFeatureClassesService classes;
   auto server = StandinServer::start();
   qvo::test::script_version_answers(*server,
-                                     {.version = "3.17.4", .commit_hash = "5e1f0c2", .session_id = "demo-session"});
+                                    {.version = "3.17.4", .commit_hash = "5e1f0c2", .session_id = "demo-session"});
   add_spatial_references(srs_service, classes);
   srs_service.install(*server);
   classes.install(*server);
@@ -77,8 +77,7 @@ int main() {
 
   auto client = qvo::client::connect_owned<qvo::client::QvoClient>(arguments);
   if (!client) return fail(client.error());
-  std::printf("connected as %s, client API %s\n", client->user_name().c_str(),
-              qvo::client::get_api_version2().c_str());
+  std::printf("connected as %s, client API %s\n", client->user_name().c_str(), qvo::client::get_api_version2().c_str());
 
   auto& runtime = *client->runtime();
   auto version = runtime.block_on([&] { return client->get_server_version2(); });
@@ -103,9 +102,7 @@ int main() {
       {"Horizons", QVO3::FeatureTypeXfer{QVO3::FeatureTypeXfer::Tin{}}},
   };
   for (const auto& [name, type] : wanted) {
-    auto created = runtime.block_on([&] {
-      return stable.create_feature_class(name, 2, 0, type, {}, {}, 1, {}, {});
-    });
+    auto created = runtime.block_on([&] { return stable.create_feature_class(name, 2, 0, type, {}, {}, 1, {}, {}); });
     if (!created) return fail(created.error());
     std::printf("created feature class %lld \"%s\"\n", static_cast<long long>(created->id), created->name.c_str());
   }
@@ -116,8 +113,8 @@ int main() {
   std::printf("feature classes:\n");
   for (const auto& entry : *listed) {
     const auto& fc = entry.feature_class_description;
-    std::printf("  %lld  %-10s %-9s owner %s, %s:%s, %llu features\n", static_cast<long long>(fc.id),
-                fc.name.c_str(), feature_type_name(fc.feature_type), fc.owner.name.c_str(), fc.srs.code_type.c_str(),
+    std::printf("  %lld  %-10s %-9s owner %s, %s:%s, %llu features\n", static_cast<long long>(fc.id), fc.name.c_str(),
+                feature_type_name(fc.feature_type), fc.owner.name.c_str(), fc.srs.code_type.c_str(),
                 fc.srs.code_name.c_str(), static_cast<unsigned long long>(entry.feature_count));
   }
   std::printf("the server saw %zu requests\n", server->requests().size());

@@ -39,8 +39,7 @@ FaultRelay::FaultRelay(std::uint16_t target_port) : target_port_(target_port) {
   sockaddr_in address = loopback(0);
   socklen_t length = sizeof address;
   if (::bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listen_fd_, 16) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ::listen(listen_fd_, 16) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     fail("fault relay listen");
   }
   port_ = ntohs(address.sin_port);

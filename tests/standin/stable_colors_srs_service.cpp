@@ -36,10 +36,13 @@ void StableColorsSrsService::install(StandinServer& server) {
                 stream<wire::ListColorscalesRequest>([this](const auto&) { return list_colorscales(); }));
   server.handle("/QvoStableQueryFilterApi/ListQueryFilterSummaries",
                 stream<wire::Void>([this](const auto&) { return list_query_filter_summaries(); }));
-  server.handle("/QvoStableQueryFilterApi/LoadQueryFilter",
-                unary<wire::LoadQueryFilterRequest>([this](const auto& r) { return load_query_filter(r.query_filter_id()); }));
-  server.handle("/QvoStableSrsApi/CreateSrs", unary<wire::InsertSrsRequest>([this](const auto& r) { return create_srs(r); }));
-  server.handle("/QvoStableSrsApi/GetSrsById", unary<wire::GetSrsRequest>([this](const auto& r) { return get_srs(r.id()); }));
+  server.handle("/QvoStableQueryFilterApi/LoadQueryFilter", unary<wire::LoadQueryFilterRequest>([this](const auto& r) {
+                  return load_query_filter(r.query_filter_id());
+                }));
+  server.handle("/QvoStableSrsApi/CreateSrs",
+                unary<wire::InsertSrsRequest>([this](const auto& r) { return create_srs(r); }));
+  server.handle("/QvoStableSrsApi/GetSrsById",
+                unary<wire::GetSrsRequest>([this](const auto& r) { return get_srs(r.id()); }));
   server.handle("/QvoStableSrsApi/ListSrs", stream<wire::Void>([this](const auto&) { return list_srs(); }));
 }
 
@@ -245,15 +248,20 @@ wire::SrsDefinition StableColorsSrsService::create_srs(const wire::InsertSrsRequ
   wire::SrsDefinition srs;
   const auto& params = request.params();
   switch (params.format_case()) {
-    case wire::SrsParams::kProj4: srs.set_proj_4_param(params.proj4().format()); break;
+    case wire::SrsParams::kProj4:
+      srs.set_proj_4_param(params.proj4().format());
+      break;
     case wire::SrsParams::kWkt:
-    case wire::SrsParams::kEsri: srs.set_proj_4_param("+proj=longlat +datum=WGS84 +no_defs"); break;
+    case wire::SrsParams::kEsri:
+      srs.set_proj_4_param("+proj=longlat +datum=WGS84 +no_defs");
+      break;
     case wire::SrsParams::kEpsg:
       // A stored EPSG reference is rebuilt from its code, not its text.
       srs.set_proj_4_param("+init=epsg:" + std::to_string(params.epsg().code()));
       srs.set_prefer_authority_definition(true);
       break;
-    default: fail(net::NetworkErrorKind::UnknownSrsFormat, "no SRS parameters");
+    default:
+      fail(net::NetworkErrorKind::UnknownSrsFormat, "no SRS parameters");
   }
   srs.set_id(next_srs_id_++);
   srs.set_name(request.name());

@@ -108,7 +108,8 @@ std::int64_t StableFeaturesService::add_feature(std::int64_t class_id, const std
   return id;
 }
 
-void StableFeaturesService::set_constraint_rows(std::int64_t attribute_id, std::vector<wire::ConstraintValueList> rows) {
+void StableFeaturesService::set_constraint_rows(std::int64_t attribute_id,
+                                                std::vector<wire::ConstraintValueList> rows) {
   std::lock_guard lock(mutex_);
   constraint_rows_[attribute_id] = std::move(rows);
 }

@@ -73,8 +73,8 @@ class StableFeaturesService {
   };
 
   wire::LockInfo take_lock(std::int64_t feature_id, bool partial);  // mutex held
-  Feature& feature_or_fail(std::int64_t id);                       // mutex held
-  Lock& lock_or_fail(const std::string& key);                      // mutex held
+  Feature& feature_or_fail(std::int64_t id);                        // mutex held
+  Lock& lock_or_fail(const std::string& key);                       // mutex held
   std::vector<wire::DownloadFeatureAsSfsResponse> download(const wire::DownloadFeatureAsSfsRequest& request);
 
   mutable std::mutex mutex_;

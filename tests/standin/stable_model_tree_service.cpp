@@ -40,11 +40,10 @@ std::vector<wire::User> StableModelTreeService::default_users() {
 void StableModelTreeService::install(StandinServer& server) {
   server.handle("/QvoStableCommitsApi/CreateCommit",
                 unary<wire::CreateCommitRequest>([this](const auto& r) { return create_commit(r); }));
-  server.handle("/QvoStableCommitsApi/ListCommits",
-                stream<wire::Void>([this](const auto&) { return list_commits(); }));
-  server.handle("/QvoStableCommitsApi/ListCommitsByFeature",
-                stream<wire::ListCommitsByFeatureRequest>(
-                    [this](const auto& r) { return list_commits_by_feature(r); }));
+  server.handle("/QvoStableCommitsApi/ListCommits", stream<wire::Void>([this](const auto&) { return list_commits(); }));
+  server.handle(
+      "/QvoStableCommitsApi/ListCommitsByFeature",
+      stream<wire::ListCommitsByFeatureRequest>([this](const auto& r) { return list_commits_by_feature(r); }));
   server.handle("/QvoStableZiviApi/CreateElement",
                 unary<wire::ZiviElementWithoutId>([this](const auto& r) { return create_element(r); }));
   server.handle("/QvoStableZiviApi/RenameElement", unary<wire::RenameElementRequest>([this](const auto& r) {
@@ -61,9 +60,8 @@ void StableModelTreeService::install(StandinServer& server) {
                 }));
   server.handle("/QvoStableZiviApi/GetAllChildElementInfosForNodeLink",
                 unary<wire::GetAllChildElementInfosForNodeLinkRequest>([this](const auto& r) { return children(r); }));
-  server.handle("/QvoStableZiviApi/ListZiviPropertyValues",
-                stream<wire::ListZiviRecursivePropertyValuesRequest>(
-                    [this](const auto& r) { return property_values(r); }));
+  server.handle("/QvoStableZiviApi/ListZiviPropertyValues", stream<wire::ListZiviRecursivePropertyValuesRequest>(
+                                                                [this](const auto& r) { return property_values(r); }));
   server.handle("/QvoStableUserApi/GetUserByName",
                 unary<wire::GetUserByNameRequest>([this](const auto& r) { return user_by_name(r); }));
   server.handle("/QvoStableUserApi/ListOwners", stream<wire::Void>([this](const auto&) { return owners(false); }));

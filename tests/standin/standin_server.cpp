@@ -48,7 +48,7 @@ struct StandinServer::State {
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
   std::map<std::string, std::shared_ptr<const Route>, std::less<>> routes;
-  std::set<std::string, std::less<>> without_bytes;  // paths recorded without message bytes
+  std::set<std::string, std::less<>> without_bytes;                // paths recorded without message bytes
   std::vector<std::pair<std::uint64_t, RecordedRequest>> records;  // (id, request)
   std::uint64_t next_id = 0;
   std::size_t running = 0;
@@ -168,8 +168,8 @@ class StandinServer::Reactor final : public grpc::ServerGenericBidiReactor {
         reply_ = route_->handler(request_);
         repeat_ = route_->repeat;
       } catch (const std::exception& e) {
-        reply_ = Reply::error(qvo::net::make_status(qvo::net::StatusCode::Internal,
-                                                    std::string("stand-in handler threw: ") + e.what()));
+        reply_ = Reply::error(
+            qvo::net::make_status(qvo::net::StatusCode::Internal, std::string("stand-in handler threw: ") + e.what()));
       }
     }
     for (const auto& [name, value] : reply_.initial_metadata) context_->AddInitialMetadata(name, value);
@@ -277,8 +277,7 @@ std::string StandinServer::address() const { return "127.0.0.1:" + std::to_strin
 
 void StandinServer::script(std::string path, Reply reply, std::optional<std::size_t> answer_after_messages) {
   handle(
-      std::move(path), [reply = std::move(reply)](const RecordedRequest&) { return reply; },
-      answer_after_messages);
+      std::move(path), [reply = std::move(reply)](const RecordedRequest&) { return reply; }, answer_after_messages);
 }
 
 void StandinServer::handle(std::string path, Handler handler, std::optional<std::size_t> answer_after_messages) {
@@ -307,13 +306,12 @@ std::vector<StandinServer::RecordedRequest> StandinServer::requests() const {
   return out;
 }
 
-std::vector<StandinServer::RecordedRequest> StandinServer::wait_for_requests(
-    std::size_t count, std::chrono::milliseconds timeout) const {
+std::vector<StandinServer::RecordedRequest> StandinServer::wait_for_requests(std::size_t count,
+                                                                             std::chrono::milliseconds timeout) const {
   {
     std::unique_lock lock(impl_->state->mutex);
-    impl_->state->changed.wait_for(lock, timeout, [&] {
-      return impl_->state->records.size() >= count && impl_->state->running == 0;
-    });
+    impl_->state->changed.wait_for(lock, timeout,
+                                   [&] { return impl_->state->records.size() >= count && impl_->state->running == 0; });
   }
   return requests();
 }

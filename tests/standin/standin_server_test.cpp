@@ -54,8 +54,8 @@ enum class End { HalfClose, Cancel };
 // One call of any kind over a generic bidi stream, driven step by step on a
 // private completion queue: sends `requests`, then half-closes (or cancels),
 // then reads everything.
-Outcome raw_call(const std::shared_ptr<grpc::Channel>& channel, const std::string& path, const std::vector<std::string>& requests,
-                 const Metadata& metadata = {}, End end = End::HalfClose) {
+Outcome raw_call(const std::shared_ptr<grpc::Channel>& channel, const std::string& path,
+                 const std::vector<std::string>& requests, const Metadata& metadata = {}, End end = End::HalfClose) {
   grpc::CompletionQueue cq;
   grpc::ClientContext context;
   context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
@@ -180,8 +180,7 @@ TEST_F(StandinServerTest, StatusDetailsTravelAsGrpcStatusDetailsBin) {
 }
 
 TEST_F(StandinServerTest, ErrorAfterStreamItems) {
-  server->script("/qvo.Test/Stream",
-                 Reply{{}, {"a", "b"}, qvo::net::make_status(StatusCode::Unavailable, "gone")});
+  server->script("/qvo.Test/Stream", Reply{{}, {"a", "b"}, qvo::net::make_status(StatusCode::Unavailable, "gone")});
   Outcome out = raw_call(channel, "/qvo.Test/Stream", {""});
   EXPECT_EQ(out.messages, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(out.status.error_code(), grpc::StatusCode::UNAVAILABLE);
@@ -263,8 +262,7 @@ TEST_F(StandinServerTest, CancelledUploadIsRecordedAsCancelledNotHalfClosed) {
 }
 
 TEST_F(StandinServerTest, AnswersEarlyWhenAskedTo) {
-  server->script("/qvo.Test/Reject", Reply::error(qvo::net::make_status(StatusCode::InvalidArgument, "bad header")),
-                 1);
+  server->script("/qvo.Test/Reject", Reply::error(qvo::net::make_status(StatusCode::InvalidArgument, "bad header")), 1);
   // The client never half-closes: it only learns of the answer by reading.
   grpc::CompletionQueue cq;
   grpc::ClientContext context;

@@ -415,9 +415,15 @@ std::unique_ptr<TestProxy> TestProxy::start(Options options) {
   State* state = proxy->state_.get();
   proxy->server_ = std::make_unique<LoopbackServer>([state](LoopbackServer& server, int fd) {
     switch (state->options.kind) {
-      case Kind::HttpConnect: state->http(server, fd); break;
-      case Kind::Socks4: state->socks4(server, fd); break;
-      case Kind::Socks5: state->socks5(server, fd); break;
+      case Kind::HttpConnect:
+        state->http(server, fd);
+        break;
+      case Kind::Socks4:
+        state->socks4(server, fd);
+        break;
+      case Kind::Socks5:
+        state->socks5(server, fd);
+        break;
     }
   });
   return proxy;

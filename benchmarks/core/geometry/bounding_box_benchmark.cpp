@@ -120,8 +120,7 @@ void BM_Peer_LocalFrame_Rotated(benchmark::State& state) {
   const BoundingBox box = rotated_box();
   // Rows of the inverse of the matrix whose columns are u, v, w.
   const double det = determinant(box.u, box.v, box.w);
-  const std::array<Vec3, 3> inverse{cross(box.v, box.w) / det, cross(box.w, box.u) / det,
-                                    cross(box.u, box.v) / det};
+  const std::array<Vec3, 3> inverse{cross(box.v, box.w) / det, cross(box.w, box.u) / det, cross(box.u, box.v) / det};
   run(state, points_around(box), [&](const Point& p) {
     const Vec3 d = p - box.o;
     for (const Vec3& row : inverse) {

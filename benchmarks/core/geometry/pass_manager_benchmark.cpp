@@ -78,8 +78,7 @@ void BM_PassManagerPoints(benchmark::State& state) {
 class UntouchedPass final : public BatchPointTransformator<double> {
  public:
   bool no_op() const override { return false; }
-  qvo::Outcome<qvo::Ok> transform_points(std::span<double> x, std::span<double>,
-                                                 std::span<double>) const override {
+  qvo::Outcome<qvo::Ok> transform_points(std::span<double> x, std::span<double>, std::span<double>) const override {
     benchmark::DoNotOptimize(x.data());
     return qvo::Ok{};
   }

@@ -18,8 +18,8 @@ CachedProperties part_properties(const BufferedCollection& collection, BufferedC
 // Appends a made payload as a part of kind K; the factory's error adds
 // nothing.
 template <GeometryKind K>
-Outcome<BufferedWriteableGeometry::PayloadOf<K>*> append_part(
-    BufferedCollection& collection, Outcome<BufferedWriteableGeometry::PayloadOf<K>> made) {
+Outcome<BufferedWriteableGeometry::PayloadOf<K>*> append_part(BufferedCollection& collection,
+                                                              Outcome<BufferedWriteableGeometry::PayloadOf<K>> made) {
   if (!made) return qvo::unexpected(std::move(made).error());
   collection.parts.push_back(BufferedWriteableGeometry::make<K>(std::move(*made)));
   return &std::get<payload_slot(K)>(collection.parts.back().payload());
@@ -32,39 +32,37 @@ ObjectAttributes merged_with_parent_attributes(const BufferedCollection& collect
 }
 
 Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
-                                                   BufferedCollectionProperty properties) {
+                                           BufferedCollectionProperty properties) {
   return append_part<GeometryKind::PointSet>(
       collection, BufferedFactory{}.create_pointset(part_header(collection, std::move(attributes)),
                                                     part_properties(collection, std::move(properties))));
 }
 
 Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
-                                                    BufferedCollectionProperty properties) {
+                                            BufferedCollectionProperty properties) {
   return append_part<GeometryKind::Tin>(
       collection, BufferedFactory{}.create_tin(part_header(collection, std::move(attributes)),
                                                part_properties(collection, std::move(properties))));
 }
 
-Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
-                                                              ObjectAttributes attributes,
-                                                              BufferedCollectionProperty properties) {
+Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection, ObjectAttributes attributes,
+                                                      BufferedCollectionProperty properties) {
   return append_part<GeometryKind::MultiLine>(
       collection, BufferedFactory{}.create_multi_line(part_header(collection, std::move(attributes)),
                                                       part_properties(collection, std::move(properties))));
 }
 
-Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
-                                                               ObjectAttributes attributes,
-                                                               BufferedCollectionProperty properties) {
+Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection, ObjectAttributes attributes,
+                                                       BufferedCollectionProperty properties) {
   return append_part<GeometryKind::Tetrahedral>(
       collection, BufferedFactory{}.create_tetrahedral(part_header(collection, std::move(attributes)),
                                                        part_properties(collection, std::move(properties))));
 }
 
-Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
-                                             GridOrientation orientation, std::optional<RegionFlags> region_flags,
-                                             std::optional<BufferedFactory::Elevation> elevation,
-                                             ObjectAttributes attributes, BufferedCollectionProperty properties) {
+Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound, GridOrientation orientation,
+                                     std::optional<RegionFlags> region_flags,
+                                     std::optional<BufferedFactory::Elevation> elevation, ObjectAttributes attributes,
+                                     BufferedCollectionProperty properties) {
   return append_part<GeometryKind::Voxet>(
       collection, BufferedFactory{}.create_voxet(part_header(collection, std::move(attributes)), bound, orientation,
                                                  part_properties(collection, std::move(properties)),
@@ -72,9 +70,9 @@ Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound b
 }
 
 Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
-                                             std::optional<RegionFlags> region_flags, bool node_flags,
-                                             std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
-                                             ObjectAttributes attributes, BufferedCollectionProperty properties) {
+                                     std::optional<RegionFlags> region_flags, bool node_flags,
+                                     std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
+                                     ObjectAttributes attributes, BufferedCollectionProperty properties) {
   return append_part<GeometryKind::SGrid>(
       collection,
       BufferedFactory{}.create_sgrid(part_header(collection, std::move(attributes)), bound,

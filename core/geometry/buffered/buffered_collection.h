@@ -32,23 +32,21 @@ using BufferedCollectionProperty = CollectionProperty<BufferedFamily>;
 ObjectAttributes merged_with_parent_attributes(const BufferedCollection& collection, ObjectAttributes attributes);
 
 Outcome<BufferedPointSet*> create_pointset(BufferedCollection& collection, ObjectAttributes attributes,
-                                                   BufferedCollectionProperty properties);
+                                           BufferedCollectionProperty properties);
 Outcome<BufferedMesh<Triangle>*> create_tin(BufferedCollection& collection, ObjectAttributes attributes,
-                                                    BufferedCollectionProperty properties);
-Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection,
-                                                              ObjectAttributes attributes,
-                                                              BufferedCollectionProperty properties);
-Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection,
-                                                               ObjectAttributes attributes,
-                                                               BufferedCollectionProperty properties);
-Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound,
-                                             GridOrientation orientation, std::optional<RegionFlags> region_flags,
-                                             std::optional<BufferedFactory::Elevation> elevation,
-                                             ObjectAttributes attributes, BufferedCollectionProperty properties);
+                                            BufferedCollectionProperty properties);
+Outcome<BufferedMesh<LineSegment>*> create_multi_line(BufferedCollection& collection, ObjectAttributes attributes,
+                                                      BufferedCollectionProperty properties);
+Outcome<BufferedMesh<Tetrahedron>*> create_tetrahedral(BufferedCollection& collection, ObjectAttributes attributes,
+                                                       BufferedCollectionProperty properties);
+Outcome<BufferedVoxet*> create_voxet(BufferedCollection& collection, GridBound bound, GridOrientation orientation,
+                                     std::optional<RegionFlags> region_flags,
+                                     std::optional<BufferedFactory::Elevation> elevation, ObjectAttributes attributes,
+                                     BufferedCollectionProperty properties);
 Outcome<BufferedSGrid*> create_sgrid(BufferedCollection& collection, GridBound bound,
-                                             std::optional<RegionFlags> region_flags, bool node_flags,
-                                             std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
-                                             ObjectAttributes attributes, BufferedCollectionProperty properties);
+                                     std::optional<RegionFlags> region_flags, bool node_flags,
+                                     std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
+                                     ObjectAttributes attributes, BufferedCollectionProperty properties);
 
 // Empty property containers, exactly those of the in-memory factory.
 inline auto create_int_property(const BufferedCollection&) { return BufferedFactory{}.create_int_property(); }

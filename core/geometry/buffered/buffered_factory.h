@@ -33,11 +33,11 @@ struct BufferedFactory : BufferedFamily {
 
   Outcome<Mesh<Triangle>> create_tin(GeometryHeader header, Properties properties) const;
   Outcome<SGrid> create_sgrid(GeometryHeader header, GridBound bound, Properties properties,
-                                      std::optional<RegionFlags> region_flags, bool node_flags,
-                                      std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment) const;
+                              std::optional<RegionFlags> region_flags, bool node_flags,
+                              std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment) const;
   Outcome<Voxet> create_voxet(GeometryHeader header, GridBound bound, GridOrientation orientation,
-                                      Properties properties, std::optional<RegionFlags> region_flags,
-                                      std::optional<Elevation> elevation) const;
+                              Properties properties, std::optional<RegionFlags> region_flags,
+                              std::optional<Elevation> elevation) const;
   Outcome<PointSet> create_pointset(GeometryHeader header, Properties properties) const;
   Outcome<Mesh<LineSegment>> create_multi_line(GeometryHeader header, Properties properties) const;
   Outcome<Mesh<Tetrahedron>> create_tetrahedral(GeometryHeader header, Properties properties) const;

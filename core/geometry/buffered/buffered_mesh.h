@@ -39,8 +39,7 @@ Outcome<Ok> check_primitive_indices(std::span<const T> primitives, std::size_t p
     for (const std::uint64_t vertex : primitives[i].vertices) {
       if (vertex >= point_count) {
         return qvo::unexpected(ErrorReport("Primitive " + std::to_string(i) + " refers to point " +
-                                                   std::to_string(vertex) + " of " + std::to_string(point_count) +
-                                                   " points"));
+                                           std::to_string(vertex) + " of " + std::to_string(point_count) + " points"));
       }
     }
   }
@@ -139,8 +138,8 @@ class BufferedMesh : public CommonDataAccess<BufferedMesh<T>> {
 template <Primitive T>
 std::string debug_string(const BufferedMesh<T>& mesh) {
   return "BufferedMesh { metadata: " + debug_string(mesh.metadata) +
-         ", points: " + debug_list<Point>(mesh.get_points()) +
-         ", primitives: " + debug_list<T>(mesh.get_primitives()) + " }";
+         ", points: " + debug_list<Point>(mesh.get_points()) + ", primitives: " + debug_list<T>(mesh.get_primitives()) +
+         " }";
 }
 
 using BufferedTin = BufferedMesh<Triangle>;

@@ -86,11 +86,10 @@ BufferedSGrid::BufferedSGrid(CommonData metadata_in, const GridBound& bounds_in,
       split_faces(std::move(split_faces_in)),
       prop_alignment(prop_alignment_in) {}
 
-Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const GridBound& bounds,
-                                                     SharedList<Point> points, std::optional<RegionFlags> region_flags,
-                                                     bool with_node_flags, BufferedSplitNodes split_nodes,
-                                                     std::vector<BufferedSplitFace> split_faces,
-                                                     PropAlignment prop_alignment) {
+Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const GridBound& bounds, SharedList<Point> points,
+                                             std::optional<RegionFlags> region_flags, bool with_node_flags,
+                                             BufferedSplitNodes split_nodes, std::vector<BufferedSplitFace> split_faces,
+                                             PropAlignment prop_alignment) {
   if (auto checked = check_prop_alignments(prop_alignment, metadata.properties); !checked) {
     return qvo::unexpected(std::move(checked).error());
   }
@@ -101,9 +100,8 @@ Outcome<BufferedSGrid> BufferedSGrid::create(CommonData metadata, const GridBoun
 }
 
 Outcome<BufferedSGrid> BufferedSGrid::create_empty(CommonData metadata, const GridBound& bounds,
-                                                           std::optional<RegionFlags> region_flags,
-                                                           bool with_node_flags, std::size_t split_face_count,
-                                                           PropAlignment prop_alignment) {
+                                                   std::optional<RegionFlags> region_flags, bool with_node_flags,
+                                                   std::size_t split_face_count, PropAlignment prop_alignment) {
   // Refused grids reserve nothing.
   if (auto checked = check_prop_alignments(prop_alignment, metadata.properties); !checked) {
     return qvo::unexpected(std::move(checked).error());
@@ -245,8 +243,8 @@ bool BufferedSGrid::reserver_cells(std::size_t face_index, std::size_t additiona
 }
 
 Outcome<std::optional<std::size_t>> BufferedSGrid::add_cell_to_split_face(std::size_t face_index,
-                                                                                  std::size_t cell_index,
-                                                                                  FaceOrientation orientation) {
+                                                                          std::size_t cell_index,
+                                                                          FaceOrientation orientation) {
   if (face_index >= split_faces.size()) return std::optional<std::size_t>();
   auto count = split_faces[face_index].add_cell(cell_index, orientation);
   if (!count) return qvo::unexpected(std::move(count).error());

@@ -60,17 +60,16 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
   // property alignments."). With node flags the grid starts an empty store
   // of 4 bytes per node.
   static Outcome<BufferedSGrid> create(CommonData metadata, const GridBound& bounds, SharedList<Point> points,
-                                               std::optional<RegionFlags> region_flags, bool with_node_flags,
-                                               BufferedSplitNodes split_nodes,
-                                               std::vector<BufferedSplitFace> split_faces,
-                                               PropAlignment prop_alignment);
+                                       std::optional<RegionFlags> region_flags, bool with_node_flags,
+                                       BufferedSplitNodes split_nodes, std::vector<BufferedSplitFace> split_faces,
+                                       PropAlignment prop_alignment);
 
   // The empty grid a reader fills: room for one position per node of the
   // bound (a hint: overflow-checked and capped), no split nodes, room for
   // `split_face_count` faces (capped likewise), then `create`.
   static Outcome<BufferedSGrid> create_empty(CommonData metadata, const GridBound& bounds,
-                                                     std::optional<RegionFlags> region_flags, bool with_node_flags,
-                                                     std::size_t split_face_count, PropAlignment prop_alignment);
+                                             std::optional<RegionFlags> region_flags, bool with_node_flags,
+                                             std::size_t split_face_count, PropAlignment prop_alignment);
 
   BufferedSGrid(const BufferedSGrid&) = default;
   BufferedSGrid(BufferedSGrid&&) = default;
@@ -125,7 +124,7 @@ class BufferedSGrid final : public SegmentationGrid, public CommonDataAccess<Buf
   std::size_t add_split_face(std::size_t capacity, bool sided, std::string name);
   bool reserver_cells(std::size_t face_index, std::size_t additional);
   Outcome<std::optional<std::size_t>> add_cell_to_split_face(std::size_t face_index, std::size_t cell_index,
-                                                                     FaceOrientation orientation);
+                                                             FaceOrientation orientation);
   Outcome<Ok> add_split_node(FullSplitNode node);
   // The vertex the flag bytes belong to; nothing without node flags; the
   // store's error (nothing added) for a wrong byte count.

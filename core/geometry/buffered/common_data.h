@@ -85,11 +85,14 @@ template <class H>
 concept HeaderItems = requires(const H& h) {
   { h.name } -> std::convertible_to<std::string_view>;
   { h.origin } -> std::convertible_to<Point>;
-} && (requires(const H& h) {
-  { h.attributes } -> std::convertible_to<const ObjectAttributes&>;
-} || requires(const H& h) {
-  { h.object_attributes } -> std::convertible_to<const ObjectAttributes&>;
-});
+}
+&&(
+    requires(const H& h) {
+      { h.attributes } -> std::convertible_to<const ObjectAttributes&>;
+    } ||
+    requires(const H& h) {
+      { h.object_attributes } -> std::convertible_to<const ObjectAttributes&>;
+    });
 
 struct CommonData {
   std::string name;

@@ -33,9 +33,10 @@ struct PrimitiveOf<BufferedMesh<T>> {
 }  // namespace
 
 template <GeometryKind K>
-  requires(has_part_merge(K))
-Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
-                                              std::vector<InMemoryGeometry> parts, bool temporal_z_axis) {
+requires(has_part_merge(K)) Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin,
+                                                                  ObjectAttributes attributes,
+                                                                  std::vector<InMemoryGeometry> parts,
+                                                                  bool temporal_z_axis) {
   using Payload = MergedPayload<K>;
 
   // Sizes first. The counts are lengths of lists already in memory, so
@@ -102,12 +103,15 @@ Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin
 
 template Outcome<MergedPayload<GeometryKind::PointSet>> merge_parts<GeometryKind::PointSet>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template Outcome<MergedPayload<GeometryKind::Tin>> merge_parts<GeometryKind::Tin>(
-    std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
+template Outcome<MergedPayload<GeometryKind::Tin>> merge_parts<GeometryKind::Tin>(std::string_view, const Point&,
+                                                                                  ObjectAttributes,
+                                                                                  std::vector<InMemoryGeometry>, bool);
 template Outcome<MergedPayload<GeometryKind::MultiLine>> merge_parts<GeometryKind::MultiLine>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
-template Outcome<MergedPayload<GeometryKind::Segy2D>> merge_parts<GeometryKind::Segy2D>(
-    std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
+template Outcome<MergedPayload<GeometryKind::Segy2D>> merge_parts<GeometryKind::Segy2D>(std::string_view, const Point&,
+                                                                                        ObjectAttributes,
+                                                                                        std::vector<InMemoryGeometry>,
+                                                                                        bool);
 template Outcome<MergedPayload<GeometryKind::Tetrahedral>> merge_parts<GeometryKind::Tetrahedral>(
     std::string_view, const Point&, ObjectAttributes, std::vector<InMemoryGeometry>, bool);
 

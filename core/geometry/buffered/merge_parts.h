@@ -50,9 +50,10 @@ using MergedPayload = typename InMemoryGeometry::template PayloadOf<K>;
 // BufferedMesh), or the first property error of MergeProperties (all parts
 // released, nothing partial).
 template <GeometryKind K>
-  requires(has_part_merge(K))
-Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin, ObjectAttributes attributes,
-                                              std::vector<InMemoryGeometry> parts, bool temporal_z_axis);
+requires(has_part_merge(K)) Outcome<MergedPayload<K>> merge_parts(std::string_view name, const Point& origin,
+                                                                  ObjectAttributes attributes,
+                                                                  std::vector<InMemoryGeometry> parts,
+                                                                  bool temporal_z_axis);
 
 // One geometry from a geometry of any kind (see above); a geometry that
 // holds no collection comes back unchanged.

@@ -31,9 +31,7 @@ std::int64_t wrapping_add(std::int64_t a, std::uint64_t b) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + b);
 }
 
-ErrorReport invalid_sgrid(std::string msg) {
-  return geometry::error_report(Error::InvalidSGrid{std::move(msg)});
-}
+ErrorReport invalid_sgrid(std::string msg) { return geometry::error_report(Error::InvalidSGrid{std::move(msg)}); }
 
 // Mesh point numbers of the grid's corners: one per plain node (a dense
 // table over the node positions), one per (node, corner) that a split node
@@ -196,7 +194,7 @@ void keep_survivors(BufferedSGrid& sgrid, const GridBound& new_bound, std::span<
 }  // namespace
 
 Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
-                                                            bool six_tetras_per_cell) {
+                                                    bool six_tetras_per_cell) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "convert_to_solid");
   if (sgrid.prop_alignment == PropAlignment::Point) {
     return qvo::unexpected(geometry::error_report(Error::InvalidSGridPropertyOutputType{}));

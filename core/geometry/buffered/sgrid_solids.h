@@ -39,7 +39,7 @@ namespace qvo::geometry {
 //   needs): InvalidSGrid naming the cell;
 // - a value copy between properties of different types.
 Outcome<BufferedMesh<Tetrahedron>> convert_to_solid(BufferedSGrid sgrid, bool with_properties,
-                                                            bool six_tetras_per_cell);
+                                                    bool six_tetras_per_cell);
 
 // Cuts the grid to the smallest index range holding every node whose
 // position lies in `box` (BoundingBox containment, with its tolerance).

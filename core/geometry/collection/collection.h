@@ -69,7 +69,7 @@ class CollectionProperty {
 // The collection's name becomes a copy of `name`; parts made earlier keep
 // theirs.
 template <class Collection>
-  requires requires(Collection& c) { c.common.name; }
+requires requires(Collection& c) { c.common.name; }
 void update_name(Collection& collection, std::string_view name) { collection.common.name = std::string(name); }
 
 // Retags the last part to `kind` (same payload type). False when there is

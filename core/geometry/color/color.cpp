@@ -126,9 +126,7 @@ Result<T, std::string> read_record(const nlohmann::json& v, std::string_view exp
 }  // namespace
 
 Outcome<ColorNoAlpha256> ColorNoAlpha256::from_hex_string(std::string_view text) {
-  const auto rejected = [&] {
-    return unexpected(geometry::error_report(Error::InvalidHex{std::string(text)}));
-  };
+  const auto rejected = [&] { return unexpected(geometry::error_report(Error::InvalidHex{std::string(text)})); };
   if (text.size() != 7 || text[0] != '#') return rejected();
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return rejected();

@@ -110,8 +110,7 @@ std::vector<Color> ColorStream::collect() {
   return out;
 }
 
-Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
-                                                       const InMemoryPropertyContainer& container) {
+Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize, const InMemoryPropertyContainer& container) {
   const bool discrete = !colorize.get_intervals().has_value();
   ColorLookup lookup(colorize);
   if (discrete) {
@@ -152,8 +151,8 @@ Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
 }
 
 Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
-                                                            const InMemoryPropertyContainer& container,
-                                                            std::size_t samples_per_trace, bool trim_zero_samples) {
+                                                    const InMemoryPropertyContainer& container,
+                                                    std::size_t samples_per_trace, bool trim_zero_samples) {
   const auto* traces = container.get_if<std::vector<float>>();
   if (traces == nullptr) {
     QVO_WARN(kTarget, "Invalid property type for segy colorizing",

@@ -52,16 +52,15 @@ class ColorStream {
 // a discrete map; Integer, Float64 and Float32 interpolated in a continuous
 // one; missing values get the no-data colour. Other value types fail with
 // PropertyTypeMismatch after a warning.
-Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize,
-                                                       const InMemoryPropertyContainer& container);
+Outcome<ColorStream> interpolate_colors_intern(const Colorize& colorize, const InMemoryPropertyContainer& container);
 
 // `samples_per_trace` colours per trace of a VecFloat32 container. With
 // `trim_zero_samples` the leading and trailing zero samples of a trace are
 // coloured as missing. A trace shorter than `samples_per_trace` is padded
 // with missing samples, a longer one cut.
 Outcome<ColorStream> interpolate_colors_segy_intern(const Colorize& colorize,
-                                                            const InMemoryPropertyContainer& container,
-                                                            std::size_t samples_per_trace, bool trim_zero_samples);
+                                                    const InMemoryPropertyContainer& container,
+                                                    std::size_t samples_per_trace, bool trim_zero_samples);
 
 // Geometries whose properties can be looked up by name (the first property
 // of the name, or null).
@@ -92,7 +91,7 @@ const InMemoryProperty* property_by_name(const G& geometry, std::string_view nam
 // property list.
 template <class G>
 Outcome<std::reference_wrapper<const InMemoryRawProperty>> get_vertex_property(const G& geometry,
-                                                                                       std::string_view name) {
+                                                                               std::string_view name) {
   return detail::vertex_property(detail::property_by_name(geometry, name));
 }
 
@@ -107,7 +106,7 @@ Outcome<ColorStream> interpolate_colors(const Colorize& colorize, const G& geome
 // Colours of the per-vertex SEG-Y trace property of the name.
 template <class G>
 Outcome<ColorStream> interpolate_colors_segy(const Colorize& colorize, const G& geometry, std::string_view name,
-                                                     std::size_t samples_per_trace, bool trim_zero_samples) {
+                                             std::size_t samples_per_trace, bool trim_zero_samples) {
   auto property = get_vertex_property(geometry, name);
   if (!property) return unexpected(std::move(property).error());
   return interpolate_colors_segy_intern(colorize, property->get().data, samples_per_trace, trim_zero_samples);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kFuzzyTolerance = 1e-6;
 
-
 Color opaque(const ColorNoAlpha& c) { return Color{1.0f, c.r, c.g, c.b}; }
 
 }  // namespace

@@ -40,8 +40,8 @@ concept BaseGeometry = requires(G& geometry, const G& view) {
 };
 
 template <class R>
-concept ObjectAttributeRange =
-    std::ranges::forward_range<R> && std::same_as<std::ranges::range_reference_t<R>, const ObjectAttribute&>;
+concept ObjectAttributeRange = std::ranges::forward_range<R> && std::same_as < std::ranges::range_reference_t<R>,
+const ObjectAttribute& > ;
 
 template <class G>
 concept ReadableBaseGeometry = requires(const G& view) {
@@ -52,7 +52,9 @@ concept ReadableBaseGeometry = requires(const G& view) {
 };
 
 template <class G>
-concept BufferedGeometry = requires(G&& geometry) { std::move(geometry).buffer(); };
+concept BufferedGeometry = requires(G&& geometry) {
+  std::move(geometry).buffer();
+};
 
 template <class G>
 concept CalculateBoundingBox = requires(const G& view) {

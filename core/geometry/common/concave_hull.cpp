@@ -121,8 +121,7 @@ std::optional<std::vector<Point2>> attempt(const Tree& all, const Point2& start,
 
 }  // namespace
 
-Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point2> points, std::size_t k,
-                                                               std::size_t k_step) {
+Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point2> points, std::size_t k, std::size_t k_step) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "compute_concave_hull");
   for (const Point2& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return qvo::unexpected(ErrorReport(kNonFiniteHullPoint));

@@ -47,8 +47,7 @@ struct ConcaveHull {
   // error report for NaN or infinite coordinates (refused before anything
   // is computed). Three distinct points come back in sorted order, closed,
   // with k 3.
-  static Outcome<ConcaveHull> compute_concave_hull(std::vector<Point2> points, std::size_t k,
-                                                           std::size_t k_step);
+  static Outcome<ConcaveHull> compute_concave_hull(std::vector<Point2> points, std::size_t k, std::size_t k_step);
 };
 
 // Geometries that have a concave hull.

@@ -14,7 +14,6 @@
 namespace qvo::geometry {
 namespace {
 
-
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -29,17 +28,36 @@ constexpr std::string_view kReplaceDownloadPrefix = "m_replace_download";
 // Text forms of the keys without payload, by variant index (empty where the
 // variant carries data).
 constexpr std::array<std::string_view, std::variant_size_v<ObjectAttributeKey::Variant>> kKeyTexts = {
-    "Color", "m_coc", "m_gid", "oname", "m_captured_version", "m_subfeature_kind", "m_subfeature_image_metadata",
-    "",      "shapestyle", "shapetype", "", ""};
+    "Color",
+    "m_coc",
+    "m_gid",
+    "oname",
+    "m_captured_version",
+    "m_subfeature_kind",
+    "m_subfeature_image_metadata",
+    "",
+    "shapestyle",
+    "shapetype",
+    "",
+    ""};
 constexpr std::array<std::string_view, std::variant_size_v<ObjectAttributeKey::Variant>> kKeyNames = {
-    "Color",      "ConstrainedColor", "Id",        "Oname", "CapturedVersion", "SubfeatureKind", "SubfeatureImageMetadata",
-    "Segy",       "ShapeStyle",       "ShapeType", "AdditionalDownload",       "Custom"};
+    "Color",
+    "ConstrainedColor",
+    "Id",
+    "Oname",
+    "CapturedVersion",
+    "SubfeatureKind",
+    "SubfeatureImageMetadata",
+    "Segy",
+    "ShapeStyle",
+    "ShapeType",
+    "AdditionalDownload",
+    "Custom"};
 // The SEG-Y keys without payload, by variant index.
 constexpr std::array<std::string_view, 6> kSegyTexts = {"m_sample_interval", "m_trace_max_length", "m_text_header",
                                                         "m_binary_header",   "m_volume_label",     "m_segy_settings"};
-constexpr std::array<std::string_view, 7> kSegyNames = {"SampleInterval", "MaxTraceLength", "TextHeader",
-                                                        "BinaryHeader",   "VolumeLabel",    "SegySettings",
-                                                        "ExtraTextHeader"};
+constexpr std::array<std::string_view, 7> kSegyNames = {
+    "SampleInterval", "MaxTraceLength", "TextHeader", "BinaryHeader", "VolumeLabel", "SegySettings", "ExtraTextHeader"};
 
 ObjectAttributeKey parse_web_additional_data(std::string_view text, std::string_view prefix, bool replace) {
   const std::string_view rest = text.substr(prefix.size());
@@ -144,7 +162,7 @@ Result<double, std::string> read_depth(const nlohmann::json& json) {
 }
 
 constexpr std::array<std::string_view, 3> kImageMetadataKeys = {"begin_image_coordinates", "end_image_coordinates",
-                                                                 "depth_extension"};
+                                                                "depth_extension"};
 
 struct RepeatedKey {
   std::string key;
@@ -244,7 +262,8 @@ ObjectAttributeKey key_from_text(std::string_view text) {
   for (std::size_t i = 0; i < kSegyTexts.size(); ++i) {
     if (text == kSegyTexts[i]) return {ObjectAttributeKey::Segy{*bridgecodec::unit_variant<SegyAttributeKey>(i)}};
   }
-  if (text.starts_with(kAdditionalDownloadPrefix)) return parse_web_additional_data(text, kAdditionalDownloadPrefix, false);
+  if (text.starts_with(kAdditionalDownloadPrefix))
+    return parse_web_additional_data(text, kAdditionalDownloadPrefix, false);
   if (text.starts_with(kReplaceDownloadPrefix)) return parse_web_additional_data(text, kReplaceDownloadPrefix, true);
   return {ObjectAttributeKey::Custom{std::string(text)}};
 }
@@ -300,24 +319,23 @@ std::strong_ordering compare_keys(const ObjectAttributeKey& a, const ObjectAttri
 
 std::string key_debug_text(const ObjectAttributeKey& key) {
   const std::string name(kKeyNames[key.value.index()]);
-  return std::visit(Overloaded{
-                        [&name](const ObjectAttributeKey::Segy& segy) {
-                          std::string inner(kSegyNames[segy.value.value.index()]);
-                          if (const auto* extra = std::get_if<SegyAttributeKey::ExtraTextHeader>(&segy.value.value)) {
-                            inner += "(" + std::to_string(extra->value) + ")";
-                          }
-                          return name + "(" + inner + ")";
-                        },
-                        [&name](const ObjectAttributeKey::AdditionalDownload& download) {
-                          return name + " { replace: " + (download.replace ? "true" : "false") + ", suffix: " +
-                                 (download.suffix ? "Some(" + debug_quote(*download.suffix) + ")" : "None") + " }";
-                        },
-                        [&name](const ObjectAttributeKey::Custom& custom) {
-                          return name + "(" + debug_quote(custom.value) + ")";
-                        },
-                        [&name](const auto&) { return name; },
-                    },
-                    key.value);
+  return std::visit(
+      Overloaded{
+          [&name](const ObjectAttributeKey::Segy& segy) {
+            std::string inner(kSegyNames[segy.value.value.index()]);
+            if (const auto* extra = std::get_if<SegyAttributeKey::ExtraTextHeader>(&segy.value.value)) {
+              inner += "(" + std::to_string(extra->value) + ")";
+            }
+            return name + "(" + inner + ")";
+          },
+          [&name](const ObjectAttributeKey::AdditionalDownload& download) {
+            return name + " { replace: " + (download.replace ? "true" : "false") +
+                   ", suffix: " + (download.suffix ? "Some(" + debug_quote(*download.suffix) + ")" : "None") + " }";
+          },
+          [&name](const ObjectAttributeKey::Custom& custom) { return name + "(" + debug_quote(custom.value) + ")"; },
+          [&name](const auto&) { return name; },
+      },
+      key.value);
 }
 
 // --- Values.
@@ -449,18 +467,17 @@ Outcome<ImageMetadata> get_image_metadata(const ObjectAttributeValue& value) {
 QVO3::ObjectAttributeValue to_bridge(const ObjectAttributeValue& value) {
   using V = ObjectAttributeValue;
   using B = QVO3::ObjectAttributeValue;
-  return std::visit(Overloaded{
-                        [](const V::NotSet&) { return B{B::NotSet{}}; },
-                        [](const V::Integer& v) { return B{B::Integer{v.value}}; },
-                        [](const V::Float& v) { return B{B::Float{v.value}}; },
-                        [](const V::String& v) { return B{B::String{v.value}}; },
-                        [](const V::Bool& v) { return B{B::Bool{v.value}}; },
-                        [](const V::Color& v) { return B{B::Color{v.value}}; },
-                        [](const V::TimeStamp& v) {
-                          return B{B::TimeStamp{QVO3::DateTimeHelper{to_milliseconds(v.value)}}};
-                        },
-                    },
-                    value.value);
+  return std::visit(
+      Overloaded{
+          [](const V::NotSet&) { return B{B::NotSet{}}; },
+          [](const V::Integer& v) { return B{B::Integer{v.value}}; },
+          [](const V::Float& v) { return B{B::Float{v.value}}; },
+          [](const V::String& v) { return B{B::String{v.value}}; },
+          [](const V::Bool& v) { return B{B::Bool{v.value}}; },
+          [](const V::Color& v) { return B{B::Color{v.value}}; },
+          [](const V::TimeStamp& v) { return B{B::TimeStamp{QVO3::DateTimeHelper{to_milliseconds(v.value)}}}; },
+      },
+      value.value);
 }
 
 Outcome<ObjectAttributeValue> from_bridge(const QVO3::ObjectAttributeValue& value) {

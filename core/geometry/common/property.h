@@ -120,27 +120,17 @@ class PropertyContainer {
   // --- in-memory family
 
   // Values, missing ones included.
-  std::size_t len() const
-    requires std::same_as<P, CachedPropertyTypes>
-  {
+  std::size_t len() const requires std::same_as<P, CachedPropertyTypes> {
     return visit([]<class T>(const Container<T>& c) { return c->len(); });
   }
   // From len, not from the container's own test.
-  bool is_empty() const
-    requires std::same_as<P, CachedPropertyTypes>
-  {
-    return len() == 0;
-  }
+  bool is_empty() const requires std::same_as<P, CachedPropertyTypes> { return len() == 0; }
   // Room for exactly n further values (the values made this handle's own
   // first).
-  void reserve(std::size_t n)
-    requires std::same_as<P, CachedPropertyTypes>
-  {
+  void reserve(std::size_t n) requires std::same_as<P, CachedPropertyTypes> {
     visit([n]<class T>(Container<T>& c) { c.make_mut().reserve_exact(n); });
   }
-  void shrink_to_fit()
-    requires std::same_as<P, CachedPropertyTypes>
-  {
+  void shrink_to_fit() requires std::same_as<P, CachedPropertyTypes> {
     visit([]<class T>(Container<T>& c) { c.make_mut().shrink_to_fit(); });
   }
 
@@ -193,9 +183,7 @@ struct RawProperty {
   // Appends a value of the property's own alternative (its text or array
   // moved in) and gives the container's `add` result; a value of another
   // alternative is refused with "Property type mismatch" and dropped.
-  Outcome<std::size_t> add_value(SinglePropertyValueContainer value)
-    requires WriteablePropertyTypes<P>
-  {
+  Outcome<std::size_t> add_value(SinglePropertyValueContainer value) requires WriteablePropertyTypes<P> {
     if (value.index() != data.index()) return qvo::unexpected(ErrorReport(std::string(kPropertyTypeMismatch)));
     return data.visit([&]<class T>(auto& container) {
       return add(container, std::move(std::get<kPropertyValueIndex<T>>(value.variant())));
@@ -205,9 +193,7 @@ struct RawProperty {
   // --- in-memory family
 
   // The same as add_value, synchronously.
-  Outcome<std::size_t> push_value(SinglePropertyValueContainer value)
-    requires std::same_as<P, CachedPropertyTypes>
-  {
+  Outcome<std::size_t> push_value(SinglePropertyValueContainer value) requires std::same_as<P, CachedPropertyTypes> {
     if (value.index() != data.index()) return qvo::unexpected(ErrorReport(std::string(kPropertyTypeMismatch)));
     return data.visit([&]<class T>(SharedPropertyContainer<T>& container) -> std::size_t {
       auto& content = container.make_mut();
@@ -220,14 +206,13 @@ struct RawProperty {
   // The value at `index` as an owned copy in the property's alternative;
   // nullopt when the index is not below the length. Never copies the
   // container and never changes the handle.
-  std::optional<SinglePropertyValueContainer> get_value(std::size_t index) const
-    requires std::same_as<P, CachedPropertyTypes>
-  {
-    return data.visit([index]<class T>(const SharedPropertyContainer<T>& container)
-                          -> std::optional<SinglePropertyValueContainer> {
-      if (index >= container->len()) return std::nullopt;
-      return SinglePropertyValueContainer::of<T>(owned_from_slot<T>(container->value_at(index)));
-    });
+  std::optional<SinglePropertyValueContainer> get_value(
+      std::size_t index) const requires std::same_as<P, CachedPropertyTypes> {
+    return data.visit(
+        [index]<class T>(const SharedPropertyContainer<T>& container) -> std::optional<SinglePropertyValueContainer> {
+          if (index >= container->len()) return std::nullopt;
+          return SinglePropertyValueContainer::of<T>(owned_from_slot<T>(container->value_at(index)));
+        });
   }
 };
 
@@ -257,8 +242,7 @@ struct Property {
   // All values held in memory: the same flag, name and alternative over
   // the container's buffered values, or the container's error (no partial
   // property).
-  Outcome<Property<CachedPropertyTypes>> buffer() &&
-    requires ReadablePropertyTypes<P>;
+  Outcome<Property<CachedPropertyTypes>> buffer() && requires ReadablePropertyTypes<P>;
 
   // The upload family's hook: attaches the property to its stream as
   // property number `number` (InitializeBuffer on the held container). The
@@ -274,9 +258,7 @@ struct Property {
 };
 
 template <class P>
-Outcome<Property<CachedPropertyTypes>> Property<P>::buffer() &&
-  requires ReadablePropertyTypes<P>
-{
+    Outcome<Property<CachedPropertyTypes>> Property<P>::buffer() && requires ReadablePropertyTypes<P> {
   using Result = Outcome<Property<CachedPropertyTypes>>;
   return raw.data.visit([&]<class T>(auto& container) -> Result {
     auto buffered = detail::buffer_container(std::move(container));

@@ -32,11 +32,11 @@ inline Outcome<std::size_t> add(ElevationValues& elevation, std::optional<double
 // container. The stream borrows the container.
 inline std::optional<PropertyValueStream<double>> values(const ElevationValues& elevation) {
   if (!elevation) return std::nullopt;
-  return PropertyValueStream<double>([values = &*elevation, i = std::size_t{0}]() mutable
-                                     -> std::optional<PropertyValueStream<double>::Item> {
-    if (i >= values->len()) return std::nullopt;
-    return PropertyValueStream<double>::Item(values->owned_value_at(i++));
-  });
+  return PropertyValueStream<double>(
+      [values = &*elevation, i = std::size_t{0}]() mutable -> std::optional<PropertyValueStream<double>::Item> {
+        if (i >= values->len()) return std::nullopt;
+        return PropertyValueStream<double>::Item(values->owned_value_at(i++));
+      });
 }
 
 }  // namespace qvo::geometry

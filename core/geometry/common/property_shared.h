@@ -70,14 +70,14 @@ struct PropertyIteratorHelper {
   SharedPropertyContainer<T> container;
 
   template <std::ranges::input_range R>
-    requires std::convertible_to<std::ranges::range_value_t<R>, std::optional<T>>
+  requires std::convertible_to<std::ranges::range_value_t<R>, std::optional<T>>
   static PropertyIteratorHelper from_range(R&& values) {
     auto content = std::make_unique<CachedRepresentation<T>>();
     // An in-memory range knows its size; nothing here comes from outside.
     if constexpr (std::ranges::sized_range<R>) content->reserve_exact(std::ranges::size(values));
     for (auto&& value : values) content->push(std::optional<T>(std::forward<decltype(value)>(value)));
-    return PropertyIteratorHelper{SharedPropertyContainer<T>(std::unique_ptr<CachedPropertyContainer<T>>(
-        std::move(content)))};
+    return PropertyIteratorHelper{
+        SharedPropertyContainer<T>(std::unique_ptr<CachedPropertyContainer<T>>(std::move(content)))};
   }
 };
 
@@ -99,13 +99,12 @@ Outcome<SharedPropertyContainer<T>> collect_values(PropertyValueStream<T> stream
 // success. The stream borrows the container.
 template <PropertyValueType T>
 PropertyValueStream<T> values(const SharedPropertyContainer<T>& container) {
-  return PropertyValueStream<T>(
-      [it = std::shared_ptr<PropertyValueIterator<T>>(container->iterate_values())]()
-          -> std::optional<typename PropertyValueStream<T>::Item> {
-        auto slot = it->next();
-        if (!slot) return std::nullopt;
-        return typename PropertyValueStream<T>::Item(owned_from_slot<T>(*slot));
-      });
+  return PropertyValueStream<T>([it = std::shared_ptr<PropertyValueIterator<T>>(container->iterate_values())]()
+                                    -> std::optional<typename PropertyValueStream<T>::Item> {
+    auto slot = it->next();
+    if (!slot) return std::nullopt;
+    return typename PropertyValueStream<T>::Item(owned_from_slot<T>(*slot));
+  });
 }
 
 // Already in memory: the handle itself.

@@ -36,9 +36,8 @@ struct TypeList {
 // Integer, Float64, Float32, Bool, String, VecInt, VecFloat64, VecFloat32,
 // VecBool, Timestamp: the position is the alternative index of every
 // property variant.
-using PropertyValueTypes =
-    TypeList<std::int64_t, double, float, bool, std::string, std::vector<std::int64_t>, std::vector<double>,
-             std::vector<float>, std::vector<bool>, UtcDateTime>;
+using PropertyValueTypes = TypeList<std::int64_t, double, float, bool, std::string, std::vector<std::int64_t>,
+                                    std::vector<double>, std::vector<float>, std::vector<bool>, UtcDateTime>;
 
 inline constexpr std::size_t kPropertyValueTypeCount = PropertyValueTypes::size;
 
@@ -100,9 +99,8 @@ using PropertyVariant = typename detail::MapToVariant<F, PropertyValueTypes>::ty
 // Calls f.template operator()<T>() for every value type in order.
 template <class F>
 void for_each_value_type(F&& f) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (f.template operator()<PropertyValueTypeAt<I>>(), ...);
-  }(std::make_index_sequence<kPropertyValueTypeCount>{});
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (f.template operator()<PropertyValueTypeAt<I>>(), ...); }
+  (std::make_index_sequence<kPropertyValueTypeCount>{});
 }
 
 // Calls f.template operator()<T>() for the value type at `index` (which
@@ -114,7 +112,8 @@ decltype(auto) with_value_type(std::size_t index, F&& f) {
   static constexpr auto table = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Fn, kPropertyValueTypeCount>{
         +[](F& fn) -> R { return fn.template operator()<PropertyValueTypeAt<I>>(); }...};
-  }(std::make_index_sequence<kPropertyValueTypeCount>{});
+  }
+  (std::make_index_sequence<kPropertyValueTypeCount>{});
   return table.at(index)(f);
 }
 
@@ -194,10 +193,8 @@ class SinglePropertyValueContainer {
   }
   // A present value, its type deduced: present(1.5) is a Float64.
   template <class V>
-    requires PropertyValueType<std::remove_cvref_t<V>>
-  static SinglePropertyValueContainer present(V&& value) {
-    return of<std::remove_cvref_t<V>>(std::forward<V>(value));
-  }
+  requires PropertyValueType<std::remove_cvref_t<V>>
+  static SinglePropertyValueContainer present(V&& value) { return of<std::remove_cvref_t<V>>(std::forward<V>(value)); }
   template <PropertyValueType T>
   static SinglePropertyValueContainer missing() {
     return of<T>(std::nullopt);

@@ -93,10 +93,10 @@ struct Describer {
             {}};
   }
   Describe operator()(const Error::DegeneratedTriangle& e) const {
-    return {"DegeneratedTriangle",
-            "Encountered a degenerated triangle: " + geometry::debug_string(e.broken) + "\n\t " +
-                debug_points(e.vertices),
-            "broken: " + geometry::debug_string(e.broken) + ", vertices: " + debug_points(e.vertices)};
+    return {
+        "DegeneratedTriangle",
+        "Encountered a degenerated triangle: " + geometry::debug_string(e.broken) + "\n\t " + debug_points(e.vertices),
+        "broken: " + geometry::debug_string(e.broken) + ", vertices: " + debug_points(e.vertices)};
   }
 };
 

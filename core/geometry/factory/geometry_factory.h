@@ -82,26 +82,21 @@ template <class G, class T>
 using FactoryContainer = typename G::PropertyTypes::template Container<T>;
 
 template <class G>
-concept GeometryFactory = requires(G& factory, GeometryHeader header, FactoryProperties<G> properties,
-                                   GridBound bound, GridOrientation orientation,
-                                   std::optional<RegionFlags> region_flags, bool node_flags,
-                                   std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
+concept GeometryFactory = requires(G& factory, GeometryHeader header, FactoryProperties<G> properties, GridBound bound,
+                                   GridOrientation orientation, std::optional<RegionFlags> region_flags,
+                                   bool node_flags, std::vector<SplitFaceMetadata> split_faces, PropAlignment alignment,
                                    std::optional<typename G::Elevation> elevation) {
   typename G::PropertyTypes;
   { factory.create_tin(header, properties) } -> std::same_as<Outcome<typename G::template Mesh<Triangle>>>;
   {
     factory.create_sgrid(header, bound, properties, region_flags, node_flags, split_faces, alignment)
-  } -> std::same_as<Outcome<typename G::SGrid>>;
+    } -> std::same_as<Outcome<typename G::SGrid>>;
   {
     factory.create_voxet(header, bound, orientation, properties, region_flags, elevation)
-  } -> std::same_as<Outcome<typename G::Voxet>>;
+    } -> std::same_as<Outcome<typename G::Voxet>>;
   { factory.create_pointset(header, properties) } -> std::same_as<Outcome<typename G::PointSet>>;
-  {
-    factory.create_multi_line(header, properties)
-  } -> std::same_as<Outcome<typename G::template Mesh<LineSegment>>>;
-  {
-    factory.create_tetrahedral(header, properties)
-  } -> std::same_as<Outcome<typename G::template Mesh<Tetrahedron>>>;
+  { factory.create_multi_line(header, properties) } -> std::same_as<Outcome<typename G::template Mesh<LineSegment>>>;
+  { factory.create_tetrahedral(header, properties) } -> std::same_as<Outcome<typename G::template Mesh<Tetrahedron>>>;
   { factory.create_int_property() } -> std::same_as<FactoryContainer<G, std::int64_t>>;
   { factory.create_bool_property() } -> std::same_as<FactoryContainer<G, bool>>;
   { factory.create_string_property() } -> std::same_as<FactoryContainer<G, std::string>>;

@@ -90,7 +90,7 @@ Point GridOrientation::grid_point_to_real_point(const Point& origin, const Point
 }
 
 Outcome<ExactPoint> GridOrientation::grid_point_to_real_big_point(const Point& origin,
-                                                                          const PointI64& grid_point) const {
+                                                                  const PointI64& grid_point) const {
   auto point = to_exact_point(origin);
   if (!point) return unexpected(std::move(point).error().context("The grid origin has no exact value"));
   auto u = to_exact_vec(u_direction);

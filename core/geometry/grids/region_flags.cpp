@@ -19,13 +19,9 @@ constexpr std::string_view kTarget = "qvo_geometry::grids::region_flags";
 // Bits 0 to 5 of a voxet element are never region bits.
 constexpr std::uint64_t kFirstVoxetRegionBit = 6;
 
-ErrorReport invalid_region_flags() {
-  return geometry::error_report(Error::InvalidRegionFlags{});
-}
+ErrorReport invalid_region_flags() { return geometry::error_report(Error::InvalidRegionFlags{}); }
 
-ErrorReport filter_mismatch() {
-  return ErrorReport("Flag data to filter does not match index vector.");
-}
+ErrorReport filter_mismatch() { return ErrorReport("Flag data to filter does not match index vector."); }
 
 // The checks shared by both filters: whole elements, one keep entry each.
 Outcome<Ok> check_filter(const FlagData& bytes, std::uint64_t esize, const std::vector<bool>& keep) {
@@ -37,7 +33,7 @@ Outcome<Ok> check_filter(const FlagData& bytes, std::uint64_t esize, const std::
 }  // namespace
 
 Outcome<RegionFlags> RegionFlags::from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
-                                                        std::uint64_t flag_offset, std::uint64_t flag_bit_length) {
+                                                std::uint64_t flag_offset, std::uint64_t flag_bit_length) {
   auto data = FlagBytes::create(flag_esize);
   if (!data) return qvo::unexpected(std::move(data).error());
   return RegionFlags(std::move(regions), std::move(*data), flag_offset, flag_bit_length);
@@ -86,9 +82,8 @@ Outcome<Ok> RegionFlags::make_flag_data_for_indices(FlagData bytes, const std::v
   return Ok{};
 }
 
-Outcome<Ok> RegionFlags::make_flag_data_for_indices_with_condition(FlagData bytes,
-                                                                           const std::vector<bool>& keep,
-                                                                           const std::vector<bool>& condition) {
+Outcome<Ok> RegionFlags::make_flag_data_for_indices_with_condition(FlagData bytes, const std::vector<bool>& keep,
+                                                                   const std::vector<bool>& condition) {
   const std::size_t esize = data_.esize();
   if (auto checked = check_filter(bytes, esize, keep); !checked) return checked;
   // Every kept element needs its condition: a short condition would drop

@@ -37,7 +37,7 @@ class RegionFlags {
   // Flags with no bytes yet. The geometry error InvalidRegionFlags when
   // flag_esize is 0: no element could be addressed.
   static Outcome<RegionFlags> from_metadata(std::vector<Region> regions, std::uint64_t flag_esize,
-                                                    std::uint64_t flag_offset, std::uint64_t flag_bit_length);
+                                            std::uint64_t flag_offset, std::uint64_t flag_bit_length);
 
   // The regions and the three numbers, without bytes.
   RegionFlags copy_without_data() const;
@@ -82,7 +82,7 @@ class RegionFlags {
   // The same, and a kept element whose condition entry is false becomes
   // zero bytes. A condition shorter than keep fails like a wrong keep.
   Outcome<Ok> make_flag_data_for_indices_with_condition(FlagData bytes, const std::vector<bool>& keep,
-                                                                const std::vector<bool>& condition);
+                                                        const std::vector<bool>& condition);
 
   // The set bits of a voxet element, bit numbers 6 and up, ascending (bits
   // 0 to 5 are never region bits of a voxet).

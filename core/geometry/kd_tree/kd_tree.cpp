@@ -132,7 +132,7 @@ std::pair<KdTree, KdTree> KdTree::take_children() && {
 }
 
 Outcome<KdTree> KdTree::build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
-                                           std::size_t max_leaf_size, KdExecution execution) {
+                                   std::size_t max_leaf_size, KdExecution execution) {
   if (axes.axes.empty()) return qvo::unexpected(ErrorReport(kKdEmptyAxes));
   if (max_leaf_size == 0) return qvo::unexpected(ErrorReport(kKdZeroLeafSize));
   std::vector<const KdTree*> stack{&tree};

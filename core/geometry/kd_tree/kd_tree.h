@@ -78,7 +78,7 @@ class KdTree {
   // empty axis sequence, a maximum leaf size of 0 and an index that is not
   // below points.size().
   static Outcome<KdTree> build_till(KdTree tree, std::span<const Point> points, AxisCycle axes,
-                                            std::size_t max_leaf_size, KdExecution execution = KdExecution::Parallel);
+                                    std::size_t max_leaf_size, KdExecution execution = KdExecution::Parallel);
 
   // Hands every leaf's index list to `callback` (Indices -> Outcome<R>),
   // depth first, left before right, on the calling thread. The results in

@@ -75,8 +75,8 @@ bool is_intersecting_axis(const std::array<Point, 8>& a, const std::array<Point,
                                  debug_double(min_b), debug_double(max_b)));
   const double span = std::max(max_a, max_b) - std::min(min_a, min_b);
   const double sum = ((max_a - min_a) + max_b) - min_b;
-  QVO_TRACE(kTarget, fmt::format("span: {}, sum: {}, overlapping: {}", debug_double(span), debug_double(sum),
-                                 sum >= span));
+  QVO_TRACE(kTarget,
+            fmt::format("span: {}, sum: {}, overlapping: {}", debug_double(span), debug_double(sum), sum >= span));
   return sum >= span || floats::approx_eq(max_a, min_a) || floats::approx_eq(min_b, max_b);
 }
 
@@ -151,12 +151,11 @@ bool check_inside(const Factors& factors) {
 
 std::string describe_containment(const std::string& box, const std::string& point, const Factors& factors,
                                  bool answer) {
-  return fmt::format("{} contains {} -> {} {} {} => {}", box, point, debug_string(factors[0]),
-                     debug_string(factors[1]), debug_string(factors[2]), answer);
+  return fmt::format("{} contains {} -> {} {} {} => {}", box, point, debug_string(factors[0]), debug_string(factors[1]),
+                     debug_string(factors[2]), answer);
 }
 
-std::optional<BoundingBox> create_parallel_from_points(const BoundingBox& reference, const Point& p1,
-                                                       const Point& p2) {
+std::optional<BoundingBox> create_parallel_from_points(const BoundingBox& reference, const Point& p1, const Point& p2) {
   if (is_axis_aligned(reference)) return from_points(std::array<Point, 2>{p1, p2});
   if (is_zero_vector(reference.u) || is_zero_vector(reference.v) || is_zero_vector(reference.w)) {
     return std::nullopt;
@@ -180,8 +179,8 @@ std::optional<BoundingBox> create_parallel_from_points(const BoundingBox& refere
 }
 
 bool parallel_bbox(const BoundingBox& a, const BoundingBox& b) {
-  const std::array<std::pair<const Vec3*, const Vec3*>, 3> pairs{
-      std::pair{&a.u, &b.u}, std::pair{&a.v, &b.v}, std::pair{&a.w, &b.w}};
+  const std::array<std::pair<const Vec3*, const Vec3*>, 3> pairs{std::pair{&a.u, &b.u}, std::pair{&a.v, &b.v},
+                                                                 std::pair{&a.w, &b.w}};
   bool compared = false;
   for (const auto& [ea, eb] : pairs) {
     if (is_zero_vector(*ea) || is_zero_vector(*eb)) continue;
@@ -240,8 +239,7 @@ bool strictly_contains_point(const BoundingBox& box, const Point& p) {
 
 bool aabb_contains_point(const BoundingBox& box, const Point& p) {
   const Point top = get_upper_point(box);
-  return floats::value_is_approx_between(box.o.x, top.x, p.x) &&
-         floats::value_is_approx_between(box.o.y, top.y, p.y) &&
+  return floats::value_is_approx_between(box.o.x, top.x, p.x) && floats::value_is_approx_between(box.o.y, top.y, p.y) &&
          floats::value_is_approx_between(box.o.z, top.z, p.z);
 }
 
@@ -285,8 +283,8 @@ BoundingBox bbox_union(const BoundingBox& a, const BoundingBox& b) {
     return {corner, Vec3{top.x - corner.x, 0, 0}, Vec3{0, top.y - corner.y, 0}, Vec3{0, 0, top.z - corner.z}};
   }
   if (parallel_bbox(a, b)) {
-    const std::array<std::pair<const Vec3*, const Vec3*>, 3> pairs{
-        std::pair{&a.u, &b.u}, std::pair{&a.v, &b.v}, std::pair{&a.w, &b.w}};
+    const std::array<std::pair<const Vec3*, const Vec3*>, 3> pairs{std::pair{&a.u, &b.u}, std::pair{&a.v, &b.v},
+                                                                   std::pair{&a.w, &b.w}};
     const Vec3 to_corner = b.o - a.o;
     const Vec3 to_top = get_upper_point(b) - a.o;
     Point corner = a.o;
@@ -362,8 +360,8 @@ Result<std::optional<BoundingBox>, helper::Error> intersection(const BoundingBox
     if (!in_factor_space) return unexpected(std::move(in_factor_space).error());
     if (!in_factor_space->has_value()) return std::optional<BoundingBox>();
     const BoundingBox& c = **in_factor_space;
-    return std::optional<BoundingBox>(BoundingBox{((r.o + r.u * c.o.x) + r.v * c.o.y) + r.w * c.o.z, r.u * c.u.u,
-                                                  r.v * c.v.v, r.w * c.w.w});
+    return std::optional<BoundingBox>(
+        BoundingBox{((r.o + r.u * c.o.x) + r.v * c.o.y) + r.w * c.o.z, r.u * c.u.u, r.v * c.v.v, r.w * c.w.w});
   }
   return unexpected(helper::Error(helper::Error::NonParallelBoundingBoxError{}));
 }
@@ -412,10 +410,10 @@ Result<std::optional<double>, helper::Error> do_bbox_comparison(const BoundingBo
 }
 
 std::weak_ordering get_order(const BoundingBox& a, const BoundingBox& b) {
-  const std::array<std::array<double, 3>, 4> ga{{{a.o.x, a.o.y, a.o.z}, {a.u.u, a.u.v, a.u.w},
-                                                 {a.v.u, a.v.v, a.v.w}, {a.w.u, a.w.v, a.w.w}}};
-  const std::array<std::array<double, 3>, 4> gb{{{b.o.x, b.o.y, b.o.z}, {b.u.u, b.u.v, b.u.w},
-                                                 {b.v.u, b.v.v, b.v.w}, {b.w.u, b.w.v, b.w.w}}};
+  const std::array<std::array<double, 3>, 4> ga{
+      {{a.o.x, a.o.y, a.o.z}, {a.u.u, a.u.v, a.u.w}, {a.v.u, a.v.v, a.v.w}, {a.w.u, a.w.v, a.w.w}}};
+  const std::array<std::array<double, 3>, 4> gb{
+      {{b.o.x, b.o.y, b.o.z}, {b.u.u, b.u.v, b.u.w}, {b.v.u, b.v.v, b.v.w}, {b.w.u, b.w.v, b.w.w}}};
   for (std::size_t g = 0; g < 4; ++g) {
     for (std::size_t i = 0; i < 3; ++i) {
       const std::partial_ordering c = ga[g][i] <=> gb[g][i];
@@ -440,9 +438,9 @@ bool approx_eq(const BoundingBox& a, const BoundingBox& b) {
 std::array<Plane, 6> planes(const BoundingBox& box) {
   const Vec3 o = as_vec(box.o);
   const Vec3 t = as_vec(get_upper_point(box));
-  return {Plane{box.u, 0 - dot(box.u, o)}, Plane{box.v, 0 - dot(box.v, o)}, Plane{box.w, 0 - dot(box.w, o)},
-          Plane{negated(box.u), dot(box.u, t)}, Plane{negated(box.v), dot(box.v, t)},
-          Plane{negated(box.w), dot(box.w, t)}};
+  return {Plane{box.u, 0 - dot(box.u, o)},      Plane{box.v, 0 - dot(box.v, o)},
+          Plane{box.w, 0 - dot(box.w, o)},      Plane{negated(box.u), dot(box.u, t)},
+          Plane{negated(box.v), dot(box.v, t)}, Plane{negated(box.w), dot(box.w, t)}};
 }
 
 BoundingBox get_safe_area_bbox(const BoundingBox& box, double margin) {

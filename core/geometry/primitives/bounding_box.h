@@ -103,8 +103,7 @@ CompletedFrame<T> complete_frame(const Vec3T<T>& u, const Vec3T<T>& v, const Vec
   // One non-zero edge: its helper first, then the axis directions.
   const int edge = !zero[0] ? 0 : (!zero[1] ? 1 : 2);
   const std::array<Vec3T<T>, 3> own_helpers{Vec3T<T>{o, l, l}, Vec3T<T>{l, o, l}, Vec3T<T>{l, l, o}};
-  const std::array<Vec3T<T>, 4> helpers{own_helpers[edge], Vec3T<T>{l, o, o}, Vec3T<T>{o, l, o},
-                                        Vec3T<T>{o, o, l}};
+  const std::array<Vec3T<T>, 4> helpers{own_helpers[edge], Vec3T<T>{l, o, o}, Vec3T<T>{o, l, o}, Vec3T<T>{o, o, l}};
   CompletedFrame<T> frame;
   for (const auto& h : helpers) {
     if (edge == 0) {
@@ -163,8 +162,7 @@ bool check_inside(const Factors& factors);
 
 // The diagnostic text of a containment test, shared by both box kinds:
 // "<box> contains <point> -> <f1> <f2> <f3> => <answer>".
-std::string describe_containment(const std::string& box, const std::string& point, const Factors& factors,
-                                 bool answer);
+std::string describe_containment(const std::string& box, const std::string& point, const Factors& factors, bool answer);
 
 // --- Construction and shape.
 
@@ -179,8 +177,7 @@ BoundingBox from_points(const Range& points);
 // (as far as p2 - p1 lies in the span of its edge directions). Axis-aligned
 // references give the axis-aligned box of the two points; a reference with
 // a zero edge gives none.
-std::optional<BoundingBox> create_parallel_from_points(const BoundingBox& reference, const Point& p1,
-                                                       const Point& p2);
+std::optional<BoundingBox> create_parallel_from_points(const BoundingBox& reference, const Point& p1, const Point& p2);
 
 // Whether every pair of corresponding non-zero edges points the same way
 // (unit dot product approximately 1) and at least one pair was compared.
@@ -262,7 +259,9 @@ Outcome<Ok> match_height_to(BoundingBox& box, const BoundingBox& reference);
 
 namespace detail {
 template <class E>
-concept HasZ = requires(const E& e) { e.z; };
+concept HasZ = requires(const E& e) {
+  e.z;
+};
 }  // namespace detail
 
 template <class Range>

@@ -19,8 +19,8 @@ namespace floats = qvo::helper::floats;
 void check_indices(std::span<const std::uint64_t> indices, std::span<const Point> points) {
   for (const std::uint64_t index : indices) {
     if (index >= points.size()) {
-      throw std::out_of_range("primitive index " + std::to_string(index) + " beyond " +
-                              std::to_string(points.size()) + " points");
+      throw std::out_of_range("primitive index " + std::to_string(index) + " beyond " + std::to_string(points.size()) +
+                              " points");
     }
   }
 }
@@ -59,9 +59,9 @@ BoxedRayIntersection::BoxedRayIntersection(Ray3 ray, std::optional<double> max_d
   auto inside = intersection(box, *spanned);
   if (!inside || !inside->has_value()) return;
 
-  clipped_ = Clipped{Point{std::fmin(entry.x, exit.x), std::fmin(entry.y, exit.y), std::fmin(entry.z, exit.z)},
-                 Point{std::fmax(entry.x, exit.x), std::fmax(entry.y, exit.y), std::fmax(entry.z, exit.z)}, ray,
-                 **inside};
+  clipped_ =
+      Clipped{Point{std::fmin(entry.x, exit.x), std::fmin(entry.y, exit.y), std::fmin(entry.z, exit.z)},
+              Point{std::fmax(entry.x, exit.x), std::fmax(entry.y, exit.y), std::fmax(entry.z, exit.z)}, ray, **inside};
 }
 
 bool BoxedRayIntersection::might_split_primitive(std::span<const std::uint64_t> indices,
@@ -80,8 +80,7 @@ bool BoxedRayIntersection::might_split_primitive(std::span<const std::uint64_t> 
          some_point(indices, points, [&](const Point& q) { return !(q.z > hi.z); });
 }
 
-BoxedSegment::BoxedSegment(const BoundingBox& box, Point2 origin, Point2 destination)
-    : segment{origin, destination} {
+BoxedSegment::BoxedSegment(const BoundingBox& box, Point2 origin, Point2 destination) : segment{origin, destination} {
   const auto [lowest, highest] = min_max_coords(box);
   const double x_min = std::min(origin.x, destination.x);
   const double x_max = std::max(origin.x, destination.x);

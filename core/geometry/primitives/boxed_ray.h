@@ -24,9 +24,9 @@ class BoxedRayIntersection {
  public:
   // The clipped stretch of the ray.
   struct Clipped {
-    Point lower;  // component-wise minimum of the stretch's two end points
-    Point upper;  // component-wise maximum of the same points
-    Ray3 ray;     // the ray, its direction of unit length
+    Point lower;       // component-wise minimum of the stretch's two end points
+    Point upper;       // component-wise maximum of the same points
+    Ray3 ray;          // the ray, its direction of unit length
     BoundingBox bbox;  // the part of the box the stretch spans, parallel to the box
     bool operator==(const Clipped&) const = default;
   };

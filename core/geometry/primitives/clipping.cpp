@@ -42,7 +42,7 @@ std::optional<Point> crossing_point(const Point& origin, const Point& destinatio
 }  // namespace
 
 Outcome<std::vector<Point2>> sutherland_hodgman_polygon_intersection(std::span<const Point2> subject,
-                                                                             std::span<const Point2> clip) {
+                                                                     std::span<const Point2> clip) {
   if (subject.size() < 3 || clip.size() < 3) {
     return unexpected(ErrorReport("Can't clip polygons with less than 3 points."));
   }

@@ -39,7 +39,7 @@ namespace qvo::geometry::clipping {
 // out relative to P. Fails with "Can't clip polygons with less than 3
 // points." when either ring has fewer than 3 points.
 Outcome<std::vector<Point2>> sutherland_hodgman_polygon_intersection(std::span<const Point2> subject,
-                                                                             std::span<const Point2> clip);
+                                                                     std::span<const Point2> clip);
 
 // The part of the open polygon (the edge from the last point back to the
 // first is implied) that lies Below every plane, as an open polygon of at

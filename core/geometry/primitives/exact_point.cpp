@@ -14,8 +14,8 @@ namespace {
 Outcome<Decimal> exact_coordinate(double value, std::string_view field, std::string_view owner) {
   auto exact = Decimal::from_f64(value);
   if (!exact) {
-    return unexpected(ErrorReport(fmt::format("Coordinate {} of the {} is {} and has no exact decimal value",
-                                                      field, owner, format_double(value, NumberStyle::Debug))));
+    return unexpected(ErrorReport(fmt::format("Coordinate {} of the {} is {} and has no exact decimal value", field,
+                                              owner, format_double(value, NumberStyle::Debug))));
   }
   return std::move(*exact);
 }

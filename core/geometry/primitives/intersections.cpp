@@ -105,8 +105,7 @@ SegmentPlaneIntersection intersection(const Segment3& segment, const Plane& plan
   const Point& o = segment.origin;
   const Point& d = segment.destination;
   const double den = so - sd;
-  const Point crossing{d.x + (sd * (d.x - o.x)) / den, d.y + (sd * (d.y - o.y)) / den,
-                       d.z + (sd * (d.z - o.z)) / den};
+  const Point crossing{d.x + (sd * (d.x - o.x)) / den, d.y + (sd * (d.y - o.y)) / den, d.z + (sd * (d.z - o.z)) / den};
   // Side values that overflowed give no point.
   if (!finite(crossing)) return {R::None{}};
   return {R::Point{crossing}};

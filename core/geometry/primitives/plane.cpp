@@ -92,7 +92,7 @@ Planes Planes::vertical_planes_from_2d_linestring(std::span<const Point2> points
 }
 
 Planes Planes::horizontal_plane_from_rectangle_with_height(const Rectangle2& /*rectangle*/, const BoundingBox& bbox,
-                                                            double height) {
+                                                           double height) {
   return Planes{{Plane{Vec3{0, 0, 1}, 0.0 - height}}, bbox};
 }
 

@@ -77,7 +77,7 @@ struct Planes {
   // Exactly one plane, z = height, with the normal (0, 0, 1) and
   // d = 0 - height: points above the height lie Above it.
   static Planes horizontal_plane_from_rectangle_with_height(const Rectangle2& rectangle, const BoundingBox& bbox,
-                                                             double height);
+                                                            double height);
 };
 
 // The four vertical planes from_segment_2d of the edges c0 -> c1, c1 -> c2,

@@ -22,7 +22,6 @@ int sign_of(double a) {
   return std::signbit(a) ? -1 : 1;
 }
 
-
 std::uint64_t hash_word(double c) {
   if (std::isnan(c)) return 0x7FF8000000000000ULL;
   if (c == 0.0) return 0;

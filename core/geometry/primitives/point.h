@@ -151,9 +151,8 @@ std::pair<T, T> xy(const PointT<T>& p) {
 // coordinate replaces one only when strictly smaller (larger), so a NaN
 // after the first point never enters.
 template <class Range>
-auto min_max_coords(const Range& points)
-    -> std::optional<std::pair<std::remove_cvref_t<decltype(*std::begin(points))>,
-                               std::remove_cvref_t<decltype(*std::begin(points))>>> {
+auto min_max_coords(const Range& points) -> std::optional<
+    std::pair<std::remove_cvref_t<decltype(*std::begin(points))>, std::remove_cvref_t<decltype(*std::begin(points))>>> {
   auto it = std::begin(points);
   const auto end = std::end(points);
   if (it == end) return std::nullopt;

@@ -184,13 +184,12 @@ RecordSchema point_schema() {
 template <class T>
 RecordSchema vec3_schema() {
   using C = CoordinateSchema<T>;
-  return {"Vec3_" + std::string(C::kName),
-          "qvo_geometryhelper::types::vector::Vec3_{T}<" + std::string(C::kIdentity) + ">",
-          kVec3SchemaDescription,
-          {{{"u", "First value of the vector"},
-            {"v", "Second value of the vector"},
-            {"w", "Third value of the vector"}}},
-          C::schema()};
+  return {
+      "Vec3_" + std::string(C::kName),
+      "qvo_geometryhelper::types::vector::Vec3_{T}<" + std::string(C::kIdentity) + ">",
+      kVec3SchemaDescription,
+      {{{"u", "First value of the vector"}, {"v", "Second value of the vector"}, {"w", "Third value of the vector"}}},
+      C::schema()};
 }
 
 // The object schema of a record: "type": "object", "description", the

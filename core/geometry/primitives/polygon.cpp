@@ -431,8 +431,7 @@ bool ExtensiblePolygons::is_self_intersecting() const {
   return false;
 }
 
-Outcome<std::optional<ExtensiblePolygons>> ExtensiblePolygons::intersect_with_bbox(
-    const BoundingBox& box) const {
+Outcome<std::optional<ExtensiblePolygons>> ExtensiblePolygons::intersect_with_bbox(const BoundingBox& box) const {
   const auto [box_min, box_max] = min_max_coords(box);
   ZRange range = std::pair{box_min.z, box_max.z};
   if (z_range) {

@@ -17,8 +17,7 @@ std::string debug_string(const Point& point) {
 }
 
 std::string debug_string(const Vec3& vec) {
-  return fmt::format("Vec3 {{ u: {}, v: {}, w: {} }}", debug_double(vec.u), debug_double(vec.v),
-                     debug_double(vec.w));
+  return fmt::format("Vec3 {{ u: {}, v: {}, w: {} }}", debug_double(vec.u), debug_double(vec.v), debug_double(vec.w));
 }
 
 std::string debug_string(const BoundingBox& box) {

@@ -158,8 +158,7 @@ struct AABB {
 
   // lower = the largest finite double, upper = its negative, on every axis.
   static AABB new_empty() {
-    return {Traits::generate([](std::size_t) { return kMax; }),
-            Traits::generate([](std::size_t) { return -kMax; })};
+    return {Traits::generate([](std::size_t) { return kMax; }), Traits::generate([](std::size_t) { return -kMax; })};
   }
   // The degenerate box lower = upper = p.
   static AABB from_point(const P& p) { return {p, p}; }
@@ -855,8 +854,8 @@ class NearestNeighborDistance2Iterator {
     heap_.extend(children.size(), [&](std::size_t i) {
       const RTreeNode<T>& child = children[i];
       const ParentNode<T>* parent = child.as_parent();
-      const double d2 = parent != nullptr ? parent->envelope.distance_2(query_)
-                                          : ObjectTraits<T>::distance_2(child.object(), query_);
+      const double d2 =
+          parent != nullptr ? parent->envelope.distance_2(query_) : ObjectTraits<T>::distance_2(child.object(), query_);
       return RTreeNodeDistanceWrapper<T>{&child, d2};
     });
   }
@@ -979,9 +978,10 @@ class RTree {
   std::optional<T> remove_with_selection_function(const Func& func) {
     const std::size_t original_size = size_;
     std::vector<DrainEntry> stack;
-    const float levels = original_size == 0 ? 0.0f
-                                            : std::ceil(std::log(static_cast<float>(original_size)) /
-                                                        std::log(static_cast<float>(Params::kMinSize)));
+    const float levels =
+        original_size == 0
+            ? 0.0f
+            : std::ceil(std::log(static_cast<float>(original_size)) / std::log(static_cast<float>(Params::kMinSize)));
     stack.reserve(static_cast<std::size_t>(std::max(levels, 0.0f)) + 1);
     stack.push_back(DrainEntry{std::exchange(root_, ParentNode<T>()), 0, 0});
     size_ = 0;

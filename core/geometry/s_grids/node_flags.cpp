@@ -142,8 +142,7 @@ std::string debug_string(const SGridFlags& flags) { return flags.debug_text(); }
 
 BufferedNodeFlags BufferedNodeFlags::new_empty() { return BufferedNodeFlags(*FlagBytes::create(4)); }
 
-Outcome<BufferedNodeFlags> BufferedNodeFlags::with_capacity(std::uint64_t vertex_count,
-                                                                    std::uint64_t flag_esize) {
+Outcome<BufferedNodeFlags> BufferedNodeFlags::with_capacity(std::uint64_t vertex_count, std::uint64_t flag_esize) {
   auto data = FlagBytes::create(flag_esize);
   if (!data) return qvo::unexpected(std::move(data).error());
   data->reserve(vertex_count, flag_esize);
@@ -204,8 +203,8 @@ fmt::format_context::iterator fmt::formatter<qvo::geometry::SGridFlags>::format(
   return std::copy(out.begin(), out.end(), ctx.out());
 }
 
-fmt::format_context::iterator fmt::formatter<qvo::geometry::DisplayAscii>::format(
-    const qvo::geometry::DisplayAscii& d, format_context& ctx) const {
+fmt::format_context::iterator fmt::formatter<qvo::geometry::DisplayAscii>::format(const qvo::geometry::DisplayAscii& d,
+                                                                                  format_context& ctx) const {
   std::string out;
   d.flags().fmt_ascii(out, pad());
   return std::copy(out.begin(), out.end(), ctx.out());

@@ -23,20 +23,25 @@ constexpr std::size_t kMaxReserve = std::size_t{1} << 20;
 
 std::string_view to_string(FaceOrientation orientation) {
   switch (orientation) {
-    case FaceOrientation::UPlus: return "UPlus";
-    case FaceOrientation::UMinus: return "UMinus";
-    case FaceOrientation::VPlus: return "VPlus";
-    case FaceOrientation::VMinus: return "VMinus";
-    case FaceOrientation::WPlus: return "WPlus";
-    case FaceOrientation::WMinus: return "WMinus";
+    case FaceOrientation::UPlus:
+      return "UPlus";
+    case FaceOrientation::UMinus:
+      return "UMinus";
+    case FaceOrientation::VPlus:
+      return "VPlus";
+    case FaceOrientation::VMinus:
+      return "VMinus";
+    case FaceOrientation::WPlus:
+      return "WPlus";
+    case FaceOrientation::WMinus:
+      return "WMinus";
   }
   return "Unknown";
 }
 
 // --- One cell face.
 
-Outcome<std::vector<Point>> CellFace::convert_to_points(const GridBound& bound,
-                                                                std::span<const Point> points) const {
+Outcome<std::vector<Point>> CellFace::convert_to_points(const GridBound& bound, std::span<const Point> points) const {
   const auto cell = bound.index_to_gridpoint(cell_index);
   if (!cell) return std::vector<Point>{};
   // The face spans two axes from the cell's lowest corner; plus and minus

@@ -125,7 +125,7 @@ std::optional<BufferedSplitNodes::List> BufferedSplitNodes::owned_values_at_vert
 }
 
 Outcome<const FullSplitNode*> BufferedSplitNodes::value_at_vertex_for_shifted_cell(std::size_t vertex_index,
-                                                                                           std::size_t slot) const {
+                                                                                   std::size_t slot) const {
   if (slot >= kCornerSlots) return qvo::unexpected(slot_error(slot));
   const auto entry = lookup_->find(vertex_index);
   if (entry == lookup_->end()) return static_cast<const FullSplitNode*>(nullptr);
@@ -137,7 +137,7 @@ Outcome<const FullSplitNode*> BufferedSplitNodes::value_at_vertex_for_shifted_ce
 }
 
 Outcome<Point> BufferedSplitNodes::point_or_destination(std::size_t vertex_index, std::size_t slot,
-                                                                std::span<const Point> points) const {
+                                                        std::span<const Point> points) const {
   auto found = value_at_vertex_for_shifted_cell(vertex_index, slot);
   if (!found) return qvo::unexpected(std::move(found).error());
   if (*found != nullptr) return (*found)->destination;

@@ -127,15 +127,13 @@ class BufferedSplitNodes {
 
   // The first split node of the vertex that serves the corner slot; null
   // when none does. A slot of 8 or more is refused with an error.
-  Outcome<const FullSplitNode*> value_at_vertex_for_shifted_cell(std::size_t vertex_index,
-                                                                         std::size_t slot) const;
+  Outcome<const FullSplitNode*> value_at_vertex_for_shifted_cell(std::size_t vertex_index, std::size_t slot) const;
 
   // The position of the vertex in the cell of the slot: the destination of
   // the split node serving it, else the regular position points[vertex].
   // A slot of 8 or more, or a regular position missing from `points`, is
   // refused with an error.
-  Outcome<Point> point_or_destination(std::size_t vertex_index, std::size_t slot,
-                                              std::span<const Point> points) const;
+  Outcome<Point> point_or_destination(std::size_t vertex_index, std::size_t slot, std::span<const Point> points) const;
 
   // Consumes the store: its split nodes in order (moved out when this store
   // is the list's only holder, copied otherwise).

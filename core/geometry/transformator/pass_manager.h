@@ -40,7 +40,7 @@ class PassManager {
   // The given batch pass (moved into a shared pointer) with an empty
   // single-point pass.
   template <class P>
-    requires std::is_base_of_v<BatchPointTransformator<double>, std::decay_t<P>>
+  requires std::is_base_of_v<BatchPointTransformator<double>, std::decay_t<P>>
   static PassManager new_batch(P&& pass) {
     return PassManager(std::make_shared<std::decay_t<P>>(std::forward<P>(pass)), nullptr);
   }

@@ -218,8 +218,7 @@ Outcome<SpatialRef> reference_of(const Srs& srs, const std::string& code_type) {
     // system by a negative code and says so.
     return from_epsg(static_cast<int>(*code));
   }
-  if (std::find(kUserInputAuthorities.begin(), kUserInputAuthorities.end(), code_type) !=
-      kUserInputAuthorities.end()) {
+  if (std::find(kUserInputAuthorities.begin(), kUserInputAuthorities.end(), code_type) != kUserInputAuthorities.end()) {
     return from_user_input(code_type + ":" + srs.code_name);
   }
   QVO_ERROR(kSrsLogTarget, "Unknown SRS definition", log::field("auth", code_type), log::field("code", srs.code_name));
@@ -325,18 +324,17 @@ Outcome<std::string> GdalTransformation::get_target_as_proj4() const {
   });
 }
 
-Outcome<Ok> GdalTransformation::transform_points(std::span<double> x, std::span<double> y,
-                                                 std::span<double> z) const {
+Outcome<Ok> GdalTransformation::transform_points(std::span<double> x, std::span<double> y, std::span<double> z) const {
   return transform_points_in_calls(x, y, z, static_cast<std::size_t>(INT_MAX));
 }
 
-Outcome<Ok> GdalTransformation::transform_points_in_calls(std::span<double> x, std::span<double> y,
-                                                          std::span<double> z, std::size_t max_per_call) const {
+Outcome<Ok> GdalTransformation::transform_points_in_calls(std::span<double> x, std::span<double> y, std::span<double> z,
+                                                          std::size_t max_per_call) const {
   if (x.empty() || y.empty() || z.empty()) return Ok{};
   if (x.size() != y.size() || x.size() != z.size()) {
-    return unexpected(ErrorReport(fmt::format(
-        "Coordinate arrays of different lengths cannot be transformed (x: {}, y: {}, z: {})", x.size(), y.size(),
-        z.size())));
+    return unexpected(
+        ErrorReport(fmt::format("Coordinate arrays of different lengths cannot be transformed (x: {}, y: {}, z: {})",
+                                x.size(), y.size(), z.size())));
   }
   max_per_call = std::clamp<std::size_t>(max_per_call, 1, static_cast<std::size_t>(INT_MAX));
 

@@ -73,11 +73,11 @@ class SpatialRef {
 
 // A spatial reference system as the server stores it.
 struct Srs {
-  std::optional<std::int32_t> id;         // the server's id of the definition
-  std::string name;                       // display name
+  std::optional<std::int32_t> id;          // the server's id of the definition
+  std::string name;                        // display name
   std::optional<std::string> proj4_param;  // PROJ.4 definition
-  std::string code_type;                  // the authority, e.g. "EPSG" (any case)
-  std::string code_name;                  // the code within it, e.g. "4326"
+  std::string code_type;                   // the authority, e.g. "EPSG" (any case)
+  std::string code_name;                   // the code within it, e.g. "4326"
 
   bool operator==(const Srs&) const = default;
 
@@ -184,8 +184,7 @@ class GdalTransformation final : public BatchPointTransformator<double> {
     if (!target_ref) return unexpected(std::move(target_ref).error());
     return from_references(std::move(*source_ref), std::move(*target_ref), temporal_z_axis);
   }
-  static Outcome<GdalTransformation> from_references(SpatialRef source, SpatialRef target,
-                                                             bool temporal_z_axis);
+  static Outcome<GdalTransformation> from_references(SpatialRef source, SpatialRef target, bool temporal_z_axis);
 
   GdalTransformation(const GdalTransformation&) = default;
   GdalTransformation(GdalTransformation&&) noexcept = default;
@@ -198,8 +197,7 @@ class GdalTransformation final : public BatchPointTransformator<double> {
   // equal lengths. GDAL transforms at most INT_MAX points per call, so
   // longer arrays take several calls. On failure the arrays may be partly
   // written.
-  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
-                                       std::span<double> z) const override;
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y, std::span<double> z) const override;
   // Target and source exchanged (each copied under its lock).
   std::shared_ptr<BatchPointTransformator<double>> get_reverse_transformator() const override;
   // "GdalTransformation { source: ..., target: ..., temporal_z_axis: false }"
@@ -212,7 +210,7 @@ class GdalTransformation final : public BatchPointTransformator<double> {
   // transform_points with at most `max_per_call` points handed to GDAL per
   // call (transform_points uses INT_MAX).
   Outcome<Ok> transform_points_in_calls(std::span<double> x, std::span<double> y, std::span<double> z,
-                                                std::size_t max_per_call) const;
+                                        std::size_t max_per_call) const;
 
  private:
   GdalTransformation(GdalSpatialRefWrapper source, GdalSpatialRefWrapper target, bool temporal_z_axis)

@@ -18,8 +18,8 @@ std::size_t axis_index(Dim d) { return static_cast<std::size_t>(d); }
 
 }  // namespace
 
-CustomTransform CustomTransform::create(const Point& origin, const Vec3& translate, const Vec3& scale,
-                                        Dim x_axis_swap, Dim y_axis_swap, Dim z_axis_swap) {
+CustomTransform CustomTransform::create(const Point& origin, const Vec3& translate, const Vec3& scale, Dim x_axis_swap,
+                                        Dim y_axis_swap, Dim z_axis_swap) {
   CustomTransform out;
   out.origin = origin;
   out.translate = translate;
@@ -52,8 +52,7 @@ Point CustomTransform::apply(const Point& p) const {
   return {row(0), row(1), row(2)};
 }
 
-Outcome<Ok> CustomTransform::transform_points(std::span<double> x, std::span<double> y,
-                                                      std::span<double> z) const {
+Outcome<Ok> CustomTransform::transform_points(std::span<double> x, std::span<double> y, std::span<double> z) const {
   const std::size_t n = std::min({x.size(), y.size(), z.size()});
   for (std::size_t i = 0; i < n; ++i) {
     const Point p = apply({x[i], y[i], z[i]});
@@ -88,20 +87,19 @@ std::shared_ptr<BatchPointTransformator<double>> CustomTransform::get_reverse_tr
       if (swaps[j] == kAxes[a]) swaps_r[a] = kAxes[j];
     }
   }
-  return std::make_shared<CustomTransform>(create({origin_r[0], origin_r[1], origin_r[2]},
-                                                  {translate_r[0], translate_r[1], translate_r[2]},
-                                                  {scale_r[0], scale_r[1], scale_r[2]}, swaps_r[0], swaps_r[1],
-                                                  swaps_r[2]));
+  return std::make_shared<CustomTransform>(
+      create({origin_r[0], origin_r[1], origin_r[2]}, {translate_r[0], translate_r[1], translate_r[2]},
+             {scale_r[0], scale_r[1], scale_r[2]}, swaps_r[0], swaps_r[1], swaps_r[2]));
 }
 
 std::string CustomTransform::debug_string() const {
   std::string rows;
   for (std::size_t k = 0; k < 4; ++k) {
     if (k > 0) rows += ", ";
-    rows += fmt::format("[{}, {}, {}, {}]", format_double(matrix[k][0], NumberStyle::Debug),
-                        format_double(matrix[k][1], NumberStyle::Debug),
-                        format_double(matrix[k][2], NumberStyle::Debug),
-                        format_double(matrix[k][3], NumberStyle::Debug));
+    rows +=
+        fmt::format("[{}, {}, {}, {}]", format_double(matrix[k][0], NumberStyle::Debug),
+                    format_double(matrix[k][1], NumberStyle::Debug), format_double(matrix[k][2], NumberStyle::Debug),
+                    format_double(matrix[k][3], NumberStyle::Debug));
   }
   return fmt::format(
       "CustomTransform {{ origin: {}, translate: {}, scale: {}, x_axis_swap: {}, y_axis_swap: {}, z_axis_swap: {}, "

@@ -121,8 +121,7 @@ class CustomTransform final : public BatchPointTransformator<double> {
   // Transforms the first min(|x|, |y|, |z|) points, each row as
   // ((m0 * x + m1 * y) + m2 * z) + m3 of the old values; entries beyond the
   // shortest array stay as they are. Never fails.
-  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y,
-                                       std::span<double> z) const override;
+  Outcome<Ok> transform_points(std::span<double> x, std::span<double> y, std::span<double> z) const override;
   // The pass that maps back: for each axis j with s = the j-th swap,
   // origin'_j = origin_s + translate_s, translate'_j = -translate_s,
   // scale'_j = 1 / scale_s (a scale of 0 gives an infinite factor); the

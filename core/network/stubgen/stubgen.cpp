@@ -38,8 +38,8 @@ std::string snake_case(const std::string& name) {
     if (std::isupper(c)) {
       const bool after_lower = i > 0 && (std::islower(static_cast<unsigned char>(name[i - 1])) ||
                                          std::isdigit(static_cast<unsigned char>(name[i - 1])));
-      const bool acronym_end = i > 0 && std::isupper(static_cast<unsigned char>(name[i - 1])) &&
-                               i + 1 < name.size() && std::islower(static_cast<unsigned char>(name[i + 1]));
+      const bool acronym_end = i > 0 && std::isupper(static_cast<unsigned char>(name[i - 1])) && i + 1 < name.size() &&
+                               std::islower(static_cast<unsigned char>(name[i + 1]));
       if ((after_lower || acronym_end) && !out.empty() && out.back() != '_') out += '_';
       out += static_cast<char>(std::tolower(c));
     } else {
@@ -91,9 +91,7 @@ std::string stub_header_of(const FileDescriptor* file, const ServiceDescriptor* 
 }
 
 const char* kind_of(const MethodDescriptor* method) {
-  return method->client_streaming()   ? "ClientStreaming"
-         : method->server_streaming() ? "ServerStreaming"
-                                      : "Unary";
+  return method->client_streaming() ? "ClientStreaming" : method->server_streaming() ? "ServerStreaming" : "Unary";
 }
 
 class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
@@ -101,8 +99,7 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
   uint64_t GetSupportedFeatures() const override { return FEATURE_PROTO3_OPTIONAL; }
 
   bool Generate(const FileDescriptor* file, const std::string& /*parameter*/,
-                google::protobuf::compiler::GeneratorContext* context,
-                std::string* error) const override {
+                google::protobuf::compiler::GeneratorContext* context, std::string* error) const override {
     if (file->service_count() == 0) return true;
     const std::string base = file->name().substr(0, file->name().size() - 6);
     for (int s = 0; s < file->service_count(); ++s) {
@@ -129,11 +126,10 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
       records.insert(header_of(method->output_type()->file()));
     }
 
-    std::unique_ptr<google::protobuf::io::ZeroCopyOutputStream> output(
-        context->Open(stub_header_of(file, service)));
+    std::unique_ptr<google::protobuf::io::ZeroCopyOutputStream> output(context->Open(stub_header_of(file, service)));
     google::protobuf::io::Printer p(output.get(), '$');
-    p.Print("// Generated from $file$ (service $service$); do not edit.\n#pragma once\n\n", "file",
-            file->name(), "service", service->name());
+    p.Print("// Generated from $file$ (service $service$); do not edit.\n#pragma once\n\n", "file", file->name(),
+            "service", service->name());
     p.Print("#include \"core/network/call_layer.h\"\n");
     for (const std::string& h : records) p.Print("#include \"$h$\"\n", "h", h);
     p.Print("\nnamespace qvo::net {\n\n");
@@ -146,18 +142,21 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
       const std::string resp = cpp_type(method->output_type());
       const std::string fn = snake_case(method->name());
       if (method->client_streaming()) {
-        p.Print("  ClientStream<$req$, $resp$> $fn$(const Metadata& metadata = {}) const {\n"
-                "    return layer_->client_streaming<$req$, $resp$>(\"$path$\", metadata);\n  }\n",
-                "req", req, "resp", resp, "fn", fn, "path", path);
+        p.Print(
+            "  ClientStream<$req$, $resp$> $fn$(const Metadata& metadata = {}) const {\n"
+            "    return layer_->client_streaming<$req$, $resp$>(\"$path$\", metadata);\n  }\n",
+            "req", req, "resp", resp, "fn", fn, "path", path);
       } else if (method->server_streaming()) {
-        p.Print("  ServerStream<$resp$> $fn$(const $req$& request, const Metadata& metadata = {}) const {\n"
-                "    return layer_->server_streaming<$resp$>(\"$path$\", request, metadata);\n  }\n",
-                "req", req, "resp", resp, "fn", fn, "path", path);
+        p.Print(
+            "  ServerStream<$resp$> $fn$(const $req$& request, const Metadata& metadata = {}) const {\n"
+            "    return layer_->server_streaming<$resp$>(\"$path$\", request, metadata);\n  }\n",
+            "req", req, "resp", resp, "fn", fn, "path", path);
       } else {
-        p.Print("  Result<Response<$resp$>, Status> $fn$(const $req$& request,\n"
-                "      const Metadata& metadata = {}) const {\n"
-                "    return layer_->unary<$resp$>(\"$path$\", request, metadata);\n  }\n",
-                "req", req, "resp", resp, "fn", fn, "path", path);
+        p.Print(
+            "  Result<Response<$resp$>, Status> $fn$(const $req$& request,\n"
+            "      const Metadata& metadata = {}) const {\n"
+            "    return layer_->unary<$resp$>(\"$path$\", request, metadata);\n  }\n",
+            "req", req, "resp", resp, "fn", fn, "path", path);
       }
     }
     p.Print("\n private:\n  CallLayer* layer_;\n};\n\n}  // namespace qvo::net\n");
@@ -169,12 +168,12 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
                             google::protobuf::compiler::GeneratorContext* context) {
     std::unique_ptr<google::protobuf::io::ZeroCopyOutputStream> output(context->Open(base + ".methods.h"));
     google::protobuf::io::Printer p(output.get(), '$');
-    p.Print("// Generated from $file$; do not edit.\n#pragma once\n\n#include <string_view>\n\n", "file",
-            file->name());
+    p.Print("// Generated from $file$; do not edit.\n#pragma once\n\n#include <string_view>\n\n", "file", file->name());
     p.Print("namespace qvo::net {\n\n");
     p.Print("enum class MethodKind { Unary, ServerStreaming, ClientStreaming };\n\n");
-    p.Print("struct MethodInfo {\n  std::string_view service;\n  std::string_view method;\n"
-            "  std::string_view path;\n  MethodKind kind;\n};\n\n");
+    p.Print(
+        "struct MethodInfo {\n  std::string_view service;\n  std::string_view method;\n"
+        "  std::string_view path;\n  MethodKind kind;\n};\n\n");
     int total = 0;
     for (int s = 0; s < file->service_count(); ++s) total += file->service(s)->method_count();
     std::ostringstream count;
@@ -185,8 +184,8 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
       const ServiceDescriptor* service = file->service(s);
       for (int m = 0; m < service->method_count(); ++m) {
         const MethodDescriptor* method = service->method(m);
-        p.Print("    {\"$s$\", \"$m$\", \"/$s$/$m$\", MethodKind::$k$},\n", "s", service->name(), "m",
-                method->name(), "k", kind_of(method));
+        p.Print("    {\"$s$\", \"$m$\", \"/$s$/$m$\", MethodKind::$k$},\n", "s", service->name(), "m", method->name(),
+                "k", kind_of(method));
       }
     }
     p.Print("};\n\n}  // namespace qvo::net\n");
@@ -206,12 +205,13 @@ class StubGenerator final : public google::protobuf::compiler::CodeGenerator {
       p.Print("#include \"$h$\"\n", "h", stub_header_of(file, file->service(s)));
     }
     p.Print("\nnamespace qvo::net {\n\n");
-    p.Print("// The descriptors of these services. Taking the descriptor table's address\n"
-            "// keeps the generated registration linked in.\n"
-            "inline const ::google::protobuf::FileDescriptor* services_descriptor() {\n"
-            "  ::google::protobuf::internal::AssignDescriptors(&::$table$);\n"
-            "  return ::google::protobuf::DescriptorPool::generated_pool()->FindFileByName(\"$file$\");\n}\n\n",
-            "table", descriptor_table_of(file), "file", file->name());
+    p.Print(
+        "// The descriptors of these services. Taking the descriptor table's address\n"
+        "// keeps the generated registration linked in.\n"
+        "inline const ::google::protobuf::FileDescriptor* services_descriptor() {\n"
+        "  ::google::protobuf::internal::AssignDescriptors(&::$table$);\n"
+        "  return ::google::protobuf::DescriptorPool::generated_pool()->FindFileByName(\"$file$\");\n}\n\n",
+        "table", descriptor_table_of(file), "file", file->name());
     p.Print("}  // namespace qvo::net\n");
   }
 };

@@ -194,8 +194,7 @@ struct RampCase {
 TEST(Colormap, ColourOfAValue) {
   const Colormap ramp = BlackToWhite();
   const std::vector<RampCase> cases = {
-      {5.0f, 0.5f, 0}, {-3.0f, 0.0f, -1}, {0.0f, 0.0f, -1}, {10.0f, 1.0f, 0},
-      {12.0f, 1.0f, 1}, {2.5f, 0.25f, 0},
+      {5.0f, 0.5f, 0}, {-3.0f, 0.0f, -1}, {0.0f, 0.0f, -1}, {10.0f, 1.0f, 0}, {12.0f, 1.0f, 1}, {2.5f, 0.25f, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -238,8 +237,7 @@ TEST(Colormap, PushBackRefusesValuesNotAboveTheLast) {
       ramp.push_back(value, IGeometry::Color{1, 0, 0});
       ADD_FAILURE() << "no exception for " << value;
     } catch (const QVO::exceptions::QVOInvalidArgument& e) {
-      EXPECT_EQ(e.message,
-                "The segment end value is smaller than or equal to the end value of its pre segment.");
+      EXPECT_EQ(e.message, "The segment end value is smaller than or equal to the end value of its pre segment.");
       EXPECT_EQ(e.code, 11u);
     }
   }
@@ -265,10 +263,8 @@ TEST(Colormap, InterpolateFailures) {
   };
   const std::vector<Case> cases = {
       {1.0f, 2.0f, 0.0f, "Precondition failed: upperValue < lowerValue"},
-      {-1.0f, 0.0f, 2.0f,
-       "Precondition failed: interpretationValue < lowerValue || interpretationValue > upperValue"},
-      {3.0f, 0.0f, 2.0f,
-       "Precondition failed: interpretationValue < lowerValue || interpretationValue > upperValue"},
+      {-1.0f, 0.0f, 2.0f, "Precondition failed: interpretationValue < lowerValue || interpretationValue > upperValue"},
+      {3.0f, 0.0f, 2.0f, "Precondition failed: interpretationValue < lowerValue || interpretationValue > upperValue"},
   };
   for (const auto& c : cases) {
     try {

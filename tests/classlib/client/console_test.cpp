@@ -29,8 +29,7 @@ std::string escaped(const std::string& text) {
 }
 
 // One line per entry: clock, tag, ": ", text.
-void expectLines(const std::string& output, const std::string& tag,
-                 const std::vector<std::string>& texts) {
+void expectLines(const std::string& output, const std::string& tag, const std::vector<std::string>& texts) {
   std::string pattern;
   for (const auto& text : texts) pattern += kClock + escaped(tag) + ": " + escaped(text) + "\n";
   EXPECT_TRUE(std::regex_match(output, std::regex(pattern))) << output;
@@ -102,10 +101,8 @@ TEST_F(ConsoleTest, ErrorsAndWarningsGoToStandardError) {
     bool toError;
   };
   const std::vector<Case> cases = {
-      {Console::SendError, "[ERROR        ]", true},
-      {Console::SendWarning, "[W A R N I N G]", true},
-      {Console::SendStatus, "[STATUS       ]", false},
-      {Console::Send, "[STATUS       ]", false},
+      {Console::SendError, "[ERROR        ]", true},   {Console::SendWarning, "[W A R N I N G]", true},
+      {Console::SendStatus, "[STATUS       ]", false}, {Console::Send, "[STATUS       ]", false},
       {Console::SendDebug, "[DEBUG        ]", false},
   };
   Console::SetLogLevel(level(31));
@@ -158,8 +155,8 @@ TEST_F(ConsoleTest, FileLoggerLifecycle) {
   Console::SendStatus("filtered");
   Console::SendWarning("second");
   const std::string text = readFile(path);
-  EXPECT_TRUE(std::regex_match(text, std::regex(std::string(kClock) + R"(\[STATUS       \]: first\n)" +
-                                                kClock + R"(\[W A R N I N G\]: second\n)")))
+  EXPECT_TRUE(std::regex_match(text, std::regex(std::string(kClock) + R"(\[STATUS       \]: first\n)" + kClock +
+                                                R"(\[W A R N I N G\]: second\n)")))
       << text;
 
   Console::SetLogFilePath("");
@@ -217,9 +214,8 @@ TEST_F(ConsoleTest, StripSqlShortensLongTexts) {
     bool whole;
   };
   const std::vector<Case> cases = {
-      {1000, 999, 0, true}, {1000, 1000, 498, false}, {1000, 5000, 498, false},
-      {5, 5, 0, false},     {5, 40, 0, false},        {4, 40, 0, true},
-      {-3, 40, 0, true},    {11, 11, 3, false},       {11, 10, 0, true},
+      {1000, 999, 0, true}, {1000, 1000, 498, false}, {1000, 5000, 498, false}, {5, 5, 0, false},  {5, 40, 0, false},
+      {4, 40, 0, true},     {-3, 40, 0, true},        {11, 11, 3, false},       {11, 10, 0, true},
   };
   Console* console = Console::getInstance();
   for (const auto& c : cases) {
@@ -228,15 +224,14 @@ TEST_F(ConsoleTest, StripSqlShortensLongTexts) {
     Console::SetSQLLogLength(c.length);
     std::stringstream stream;
     console->stripSQL(text, stream);
-    const std::string expected =
-        c.whole ? text : text.substr(0, c.keep) + "\n[..]" + text.substr(text.size() - c.keep);
+    const std::string expected = c.whole ? text : text.substr(0, c.keep) + "\n[..]" + text.substr(text.size() - c.keep);
     EXPECT_EQ(stream.str(), expected) << c.length << " " << c.textSize;
   }
 }
 
 TEST_F(ConsoleTest, DebugMessagesAreLoggedAboveSeven) {
-  const std::vector<std::pair<std::int32_t, bool>> cases = {
-      {16, true}, {9, true}, {8, true}, {7, false}, {0, false}, {-1, false}, {INT32_MIN, false}};
+  const std::vector<std::pair<std::int32_t, bool>> cases = {{16, true}, {9, true},   {8, true},         {7, false},
+                                                            {0, false}, {-1, false}, {INT32_MIN, false}};
   for (const auto& [value, expected] : cases) {
     Console::SetLogLevel(level(value));
     EXPECT_EQ(Console::GetLogLevel(), level(value));
@@ -285,9 +280,8 @@ TEST(ConsoleLine, GenerateMessageLayout) {
   time.tm_min = 5;
   time.tm_sec = 33;
   const std::vector<std::pair<std::int32_t, std::string>> cases = {
-      {1, "[09:05:33][ERROR        ]: x"}, {2, "[09:05:33][W A R N I N G]: x"},
-      {4, "[09:05:33][STATUS       ]: x"}, {8, "[09:05:33][DEBUG        ]: x"},
-      {16, "[09:05:33][SQL          ]: x"}, {3, "[09:05:33][STATUS       ]: x"},
+      {1, "[09:05:33][ERROR        ]: x"},  {2, "[09:05:33][W A R N I N G]: x"},  {4, "[09:05:33][STATUS       ]: x"},
+      {8, "[09:05:33][DEBUG        ]: x"},  {16, "[09:05:33][SQL          ]: x"}, {3, "[09:05:33][STATUS       ]: x"},
       {32, "[09:05:33][STATUS       ]: x"},
   };
   for (const auto& [value, expected] : cases) {

@@ -48,7 +48,10 @@ TEST(Win1252ToUtf8Test, Cases) {
       {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
       {"\xF5\x80\x80\x80", "\xC3\xB5\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
       // A broken sequence never swallows the character after it.
-      {"\xE2\x82" "A", "\xC3\xA2\xE2\x80\x9A" "A"},
+      {"\xE2\x82"
+       "A",
+       "\xC3\xA2\xE2\x80\x9A"
+       "A"},
       {std::string("\xC3\0", 2), std::string("\xC3\x83\0", 3)},
   };
   for (const auto& c : cases) {
@@ -74,9 +77,15 @@ TEST(Utf8ToWin1252Test, Cases) {
       {"\xE3\x81\x82", "?"},
       // A sequence cut short by a non-continuation byte gives "?", and
       // that byte is still converted.
-      {"\xC3" "A", "?A"},
-      {"\xE2\x82" "Ab", "?Ab"},
-      {"\xF0\x9F" "\xC3\xA9", "?\xE9"},
+      {"\xC3"
+       "A",
+       "?A"},
+      {"\xE2\x82"
+       "Ab",
+       "?Ab"},
+      {"\xF0\x9F"
+       "\xC3\xA9",
+       "?\xE9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fromUtf8ToWin1252(c.in), c.out) << c.in;
@@ -94,7 +103,9 @@ TEST(Utf8ToWin1252Test, Failures) {
       {"\xF0\x9F\x98", "Missing continuation byte."},
       {"\xA9", "Unexpected continuation byte"},
       {"\xF8", "unexpected leading byte"},
-      {"x\xFF" "abc", "unexpected leading byte"},
+      {"x\xFF"
+       "abc",
+       "unexpected leading byte"},
   };
   for (const auto& c : cases) expectFailure([&] { (void)fromUtf8ToWin1252(c.in); }, c.message);
 }
@@ -118,8 +129,8 @@ TEST(CodePageTest, EveryByteRoundTrips) {
 TEST(Base64Test, EncodesAndDecodes) {
   const struct {
     std::string bytes, text;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-               {std::string("\0\xFF\xFE", 3), "AP/+"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\0\xFF\xFE", 3), "AP/+"}};
   for (const auto& c : cases) {
     EXPECT_EQ(base64_encode(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.text);
     EXPECT_EQ(base64_decode(c.text), c.bytes);
@@ -136,12 +147,11 @@ TEST(StringToBoolTest, Cases) {
   const struct {
     const char* text;
     bool value;
-  } cases[] = {{"0", false}, {"1", true},      {"false", false}, {"TRUE", true},
-               {"f", false}, {" t\t", true}, {" TRUE ", true},   {"False", false}};
+  } cases[] = {{"0", false}, {"1", true},    {"false", false}, {"TRUE", true},
+               {"f", false}, {" t\t", true}, {" TRUE ", true}, {"False", false}};
   for (const auto& c : cases) EXPECT_EQ(Converter::StringToBool(c.text), c.value) << c.text;
   for (const char* text : {"yes", "", "2", "tru e"}) {
-    expectFailure([&] { (void)Converter::StringToBool(text); },
-                  std::string("Can not convert ") + text + " to boolean");
+    expectFailure([&] { (void)Converter::StringToBool(text); }, std::string("Can not convert ") + text + " to boolean");
   }
 }
 
@@ -151,11 +161,11 @@ TEST(WildcardTest, Compare) {
     const char* text;
     bool match;
   } cases[] = {
-      {"*", "", true},           {"", "", true},           {"", "a", false},
-      {"a*", "abc", true},       {"*c", "abc", true},      {"a?c", "abc", true},
-      {"a?c", "ac", false},      {"*a", "aa", true},       {"*.txt", "file.txt.txt", true},
-      {"A*", "abc", false},      {"a**", "a", true},       {"*b*d", "abcbd", true},
-      {"a*b", "aXbY", false},    {"?", "", false},         {"*?", "x", true},
+      {"*", "", true},        {"", "", true},      {"", "a", false},
+      {"a*", "abc", true},    {"*c", "abc", true}, {"a?c", "abc", true},
+      {"a?c", "ac", false},   {"*a", "aa", true},  {"*.txt", "file.txt.txt", true},
+      {"A*", "abc", false},   {"a**", "a", true},  {"*b*d", "abcbd", true},
+      {"a*b", "aXbY", false}, {"?", "", false},    {"*?", "x", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Converter::WildcardCompare(c.pattern, c.text), c.match) << c.pattern << " " << c.text;

@@ -22,15 +22,9 @@ TEST(FloatCompareTest, Comparisons) {
     bool eq;
   };
   const std::vector<Case> cases = {
-      {1.0, 1.0 + 1e-12, true, true, true},
-      {1.0, 1.0 + 3e-12, false, true, false},
-      {0.0, 2.3e-12, false, true, false},
-      {0.0, 2.2e-12, true, true, true},
-      {5.0, 1.0, true, false, false},
-      {-1.0, -1.0, true, true, true},
-      {kNaN, 0.0, false, false, false},
-      {0.0, kNaN, false, false, false},
-      {kInf, kInf, false, false, false},
+      {1.0, 1.0 + 1e-12, true, true, true}, {1.0, 1.0 + 3e-12, false, true, false}, {0.0, 2.3e-12, false, true, false},
+      {0.0, 2.2e-12, true, true, true},     {5.0, 1.0, true, false, false},         {-1.0, -1.0, true, true, true},
+      {kNaN, 0.0, false, false, false},     {0.0, kNaN, false, false, false},       {kInf, kInf, false, false, false},
       {kInf, 0.0, true, false, false},
   };
   for (const auto& c : cases) {

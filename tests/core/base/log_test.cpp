@@ -152,7 +152,7 @@ TEST(Log, LevelsAndTargetsFilterEventsAndSkipArgumentsWhenOff) {
     QVO_TRACE("qvo::client", "never", field("n", count_evaluation()));
     EXPECT_EQ(evaluated, 0);
     EXPECT_EQ(capture.sink->untimed(), (std::vector<std::string>{"DEBUG qvo::client::interceptor: use a session id\n",
-                                                                  " WARN qvo::network: shown\n"}));
+                                                                 " WARN qvo::network: shown\n"}));
   }
   {
     Capture capture("off");
@@ -194,11 +194,11 @@ TEST(Log, SecretsAreMaskedInLinesAndExportedSpans) {
   Capture capture("trace", false, layer);
   {
     auto span = QVO_SPAN(Level::Info, kTarget, "connect", field("password", "hunter2"), field("user", "admin"));
-    QVO_DEBUG(kTarget, "request", field("authorization", "Basic c2VjcmV0"),
-              field("Proxy-Authorization", "Basic cHJveHk="), field("session_id", "s-123"), secret("token"),
-              headers("headers", {{"authorization", "Session s-456"},
-                                  {"Proxy-Authorization", "Basic cHJveHk="},
-                                  {"x-custom", "v"}}));
+    QVO_DEBUG(
+        kTarget, "request", field("authorization", "Basic c2VjcmV0"), field("Proxy-Authorization", "Basic cHJveHk="),
+        field("session_id", "s-123"), secret("token"),
+        headers("headers",
+                {{"authorization", "Session s-456"}, {"Proxy-Authorization", "Basic cHJveHk="}, {"x-custom", "v"}}));
   }
   const auto lines = capture.sink->untimed();
   ASSERT_EQ(lines.size(), 1u);
@@ -272,7 +272,7 @@ TEST(Log, SpansBelongToTheirThread) {
   std::thread([] { QVO_INFO(kTarget, "elsewhere"); }).join();
   QVO_INFO(kTarget, "here");
   EXPECT_EQ(capture.sink->untimed(), (std::vector<std::string>{" INFO qvo::client::test: elsewhere\n",
-                                                                " INFO connect: qvo::client::test: here\n"}));
+                                                               " INFO connect: qvo::client::test: here\n"}));
 }
 
 TEST(Log, OnlyTheFirstDefaultIsInstalled) {

@@ -107,7 +107,7 @@ TEST(Utf8, FaultsNameTheirPlaceAndLength) {
       {"plain ascii text", std::nullopt, ""},
       {"ab\xC3\xA9", std::nullopt, ""},
       {"ab\xFF", Utf8Fault{2, 1}, "invalid utf-8 sequence of 1 bytes from index 2"},
-      {"ab\xC0\xAF", Utf8Fault{2, 1}, "invalid utf-8 sequence of 1 bytes from index 2"},  // overlong
+      {"ab\xC0\xAF", Utf8Fault{2, 1}, "invalid utf-8 sequence of 1 bytes from index 2"},    // overlong
       {"\xED\xA0\x80", Utf8Fault{0, 1}, "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
       {"\xE2\x82x", Utf8Fault{0, 2}, "invalid utf-8 sequence of 2 bytes from index 0"},
       {"\xF0\x9F\x98x", Utf8Fault{0, 3}, "invalid utf-8 sequence of 3 bytes from index 0"},

@@ -163,13 +163,12 @@ TEST_F(ChannelTest, ReadCertChoosesByExtension) {
   const std::string pem = Pki::shared().ca_pem;
   const std::string der = der_of(pem);
   struct Case {
-    std::string name;      // of the file written into the directory
+    std::string name;  // of the file written into the directory
     std::string content;
     std::string expected;  // the text read, or the failure's message
     bool fails;
   };
-  const std::string armoured =
-      "-----BEGIN CERTIFICATE-----\n" + base64_encode(der) + "\n-----END CERTIFICATE-----\n";
+  const std::string armoured = "-----BEGIN CERTIFICATE-----\n" + base64_encode(der) + "\n-----END CERTIFICATE-----\n";
   const std::vector<Case> cases = {
       {"ca.pem", pem, pem, false},
       {"ca.Pem", pem, pem, false},
@@ -377,10 +376,12 @@ TEST_F(ChannelTest, ConnectsThroughEachKindOfProxy) {
     Proxy proxy;  // the URL's port is the test proxy's
   };
   const std::vector<Case> cases = {
-      {"HTTP CONNECT", {TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
+      {"HTTP CONNECT",
+       {TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
        {Proxy::Kind::Tunnel, "http", "Basic dXNlcjpwdw==", {}}},
       {"SOCKS4a", {TestProxy::Kind::Socks4, {}, {}, {}, {}}, {Proxy::Kind::SocksV4, "socks4a", {}, {}}},
-      {"SOCKS5", {TestProxy::Kind::Socks5, {}, {}, "user", "pw"},
+      {"SOCKS5",
+       {TestProxy::Kind::Socks5, {}, {}, "user", "pw"},
        {Proxy::Kind::SocksV5, "socks5h", {}, SocksAuth{"user", "pw"}}},
   };
   for (const auto& c : cases) {
@@ -412,8 +413,8 @@ TEST_F(ChannelTest, AFailingProxyIsAFailureOfConnect) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().chain(), (std::vector<std::string>{"transport error", "tunnel error: unsuccessful"}));
 
-  auto unreachable =
-      connect_with(tunnel_to("127.0.0.1:" + std::to_string(unused_port())), "localhost", ca_file(), port(), pass_through);
+  auto unreachable = connect_with(tunnel_to("127.0.0.1:" + std::to_string(unused_port())), "localhost", ca_file(),
+                                  port(), pass_through);
   ASSERT_FALSE(unreachable);
   EXPECT_EQ(unreachable.error().chain(),
             (std::vector<std::string>{"transport error", "tunnel error: failed to create underlying connection",
@@ -451,8 +452,8 @@ TEST(ProxyForwarder, RelaysBytesAndStopsCleanly) {
   int client = -1;
   int server_side = -1;
   {
-    auto forwarder = ProxyForwarder::start(Proxy{Proxy::Kind::Tunnel, proxy_url, {}, {}}, "example.org", 443,
-                                           pass_through);
+    auto forwarder =
+        ProxyForwarder::start(Proxy{Proxy::Kind::Tunnel, proxy_url, {}, {}}, "example.org", 443, pass_through);
     ASSERT_TRUE(forwarder);
     client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in local{};

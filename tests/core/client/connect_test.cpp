@@ -79,7 +79,9 @@ TEST(Connect, TransportErrorIsReplayedOnce) {
 
   const auto requests = server->wait_for_requests(3);
   ASSERT_EQ(requests.size(), 3u);
-  auto authorization = [](const StandinServer::RecordedRequest& r) { return *net::find_metadata(r.headers, "authorization"); };
+  auto authorization = [](const StandinServer::RecordedRequest& r) {
+    return *net::find_metadata(r.headers, "authorization");
+  };
   EXPECT_EQ(authorization(requests[1]), "Session s1");
   // The replay goes with user name and password, and the same request.
   EXPECT_EQ(authorization(requests[2]).rfind("Basic ", 0), 0u);

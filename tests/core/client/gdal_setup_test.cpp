@@ -34,10 +34,23 @@ namespace fs = std::filesystem;
 
 // The data files the library carries, as the distribution ships them.
 const std::vector<std::string> kDataFiles = {
-    "projjson.schema.json", "proj.db", "GL27",     "CH",       "proj.ini", "nad27",
-    "ITRF2014",             "ITRF2000", "other.extra", "deformation_model.schema.json",
-    "nad.lst",              "nad83",   "world",    "ITRF2008", "triangulation.schema.json",
-    "egm96_15.gtx",         "BETA2007.gsb",
+    "projjson.schema.json",
+    "proj.db",
+    "GL27",
+    "CH",
+    "proj.ini",
+    "nad27",
+    "ITRF2014",
+    "ITRF2000",
+    "other.extra",
+    "deformation_model.schema.json",
+    "nad.lst",
+    "nad83",
+    "world",
+    "ITRF2008",
+    "triangulation.schema.json",
+    "egm96_15.gtx",
+    "BETA2007.gsb",
 };
 
 std::string read_file(const fs::path& path) {
@@ -156,8 +169,8 @@ TEST(GdalSetup, AVersionFileThatIsNotUtf8CannotBeRead) {
   write_file(scratch.path() / "qvo-version.txt", "ab\xff");
   auto result = setup_gdal(std::nullopt, std::nullopt, scratch.path().string());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().message(),
-            "Couldn't read the version file at \"" + (scratch.path() / "qvo-version.txt").string() + "\" in `setup_gdal`");
+  EXPECT_EQ(result.error().message(), "Couldn't read the version file at \"" +
+                                          (scratch.path() / "qvo-version.txt").string() + "\" in `setup_gdal`");
   EXPECT_EQ(result.error().root_message(), "invalid utf-8 sequence of 1 bytes from index 2");
 }
 
@@ -188,8 +201,10 @@ TEST(GdalSetup, FailuresBeforeTheSettings) {
       {std::nullopt, std::nullopt, nul_dir,
        "Couldn't create the directory \"" + scratch.path().string() + "/x\\0y\" in `setup_gdal`",
        "path mustn't contain a nul byte"},
-      {std::string("/x\0y", 4), std::nullopt, ok_dir, "path mustn't contain a nul byte", "path mustn't contain a nul byte"},
-      {std::nullopt, std::string("/x\0y", 4), ok_dir, "path mustn't contain a nul byte", "path mustn't contain a nul byte"},
+      {std::string("/x\0y", 4), std::nullopt, ok_dir, "path mustn't contain a nul byte",
+       "path mustn't contain a nul byte"},
+      {std::nullopt, std::string("/x\0y", 4), ok_dir, "path mustn't contain a nul byte",
+       "path mustn't contain a nul byte"},
   };
   const char* const before[] = {"/qvo-test-before", nullptr};
   for (const auto& c : cases) {
@@ -282,10 +297,10 @@ TEST(GdalSetup, RefusesDirectoriesInASharedPathThatAreNotOurs) {
     std::string cause;
   };
   std::vector<Case> cases = {
-      {scratch.path() / "link", "\"" + (scratch.path() / "link").string() +
-                                    "\" is a symbolic link below a directory that others may write to"},
-      {scratch.path() / "link" / "sub", "\"" + (scratch.path() / "link").string() +
-                                            "\" is a symbolic link below a directory that others may write to"},
+      {scratch.path() / "link",
+       "\"" + (scratch.path() / "link").string() + "\" is a symbolic link below a directory that others may write to"},
+      {scratch.path() / "link" / "sub",
+       "\"" + (scratch.path() / "link").string() + "\" is a symbolic link below a directory that others may write to"},
       {scratch.path() / "open", "\"" + (scratch.path() / "open").string() + "\" may be written by other users"},
       {scratch.path() / "open" / "sub", "\"" + (scratch.path() / "open").string() + "\" may be written by other users"},
       {scratch.path() / "group", "\"" + (scratch.path() / "group").string() + "\" may be written by other users"},
@@ -294,7 +309,8 @@ TEST(GdalSetup, RefusesDirectoriesInASharedPathThatAreNotOurs) {
   if (::geteuid() == 0) {
     fs::create_directory(scratch.path() / "foreign");
     ASSERT_EQ(::chown((scratch.path() / "foreign").c_str(), 65534, 65534), 0);
-    cases.push_back({scratch.path() / "foreign", "\"" + (scratch.path() / "foreign").string() + "\" is owned by another user"});
+    cases.push_back(
+        {scratch.path() / "foreign", "\"" + (scratch.path() / "foreign").string() + "\" is owned by another user"});
   }
   for (const auto& c : cases) {
     auto result = setup_gdal(std::nullopt, std::nullopt, c.dir.string());
@@ -360,7 +376,8 @@ int wait_exit_code(int pid) {
 TEST(GdalSetupChild, SetUpSharedDirectory) {
   const char* dir = child_env("QVO_TEST_GDAL_DIR");
   const char* report = child_env("QVO_TEST_GDAL_REPORT");
-  if (dir == nullptr || report == nullptr) GTEST_SKIP() << "runs as a child of TwoProcessesSettingUpOneDirectoryUnpackOnce";
+  if (dir == nullptr || report == nullptr)
+    GTEST_SKIP() << "runs as a child of TwoProcessesSettingUpOneDirectoryUnpackOnce";
   write_file(std::string(report) + ".ready", "");
   UnpackCounter counter;
   auto result = setup_gdal(std::nullopt, std::nullopt, std::string(dir));

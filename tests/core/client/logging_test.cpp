@@ -75,7 +75,10 @@ TEST(LoggingSetup, FilterComesLowerCasedFromLogging) {
       {"INFO", {"info"}, ""},
       {"Warn,QVO::Client=DEBUG", {"qvo::client=debug", "warn"}, ""},
       {"info,qvo=loud", {"info"}, "ignoring `qvo=loud`: " + bad_level + "\n"},
-      {"\xff" "info", {}, ""},  // not text: as if unset
+      {"\xff"
+       "info",
+       {},
+       ""},  // not text: as if unset
   };
   for (const auto& c : cases) {
     FakeProcess process;
@@ -199,7 +202,8 @@ TEST(LoggingSetup, FailureIsReportedAndTheNextCallTriesAgain) {
   const LoggingContext context = process.context();
 
   enable_logging(cell, context);
-  EXPECT_EQ(process.err, "Failed to initialize logging due to panic: Panic: 'failed to set global default subscriber'\n");
+  EXPECT_EQ(process.err,
+            "Failed to initialize logging due to panic: Panic: 'failed to set global default subscriber'\n");
   EXPECT_FALSE(cell.complete());
 
   process.refuse_logger = false;

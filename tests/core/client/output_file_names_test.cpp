@@ -32,7 +32,9 @@ TEST(FileNameTextTest, ValidNameAndCleanFilename) {
       {"", "", ""},
       {"\xe6\x97\xa5\xe6\x9c\xac", "__", "\xe6\x97\xa5\xe6\x9c\xac"},  // two CJK letters
       {"x\ty", "x_y", "x\ty"},
-      {"a\xff" "b", "a_b", "a_b"},                                        // a stray byte
+      {"a\xff"
+       "b",
+       "a_b", "a_b"},                                                           // a stray byte
       {"\xe2\x85\xab\xc2\xbd\xd9\xa3", "___", "\xe2\x85\xab\xc2\xbd\xd9\xa3"},  // numbers of other kinds
       {"..", "..", "__"},
       {"a\\b:c", "a_b_c", "a_b_c"},
@@ -74,9 +76,9 @@ TEST_F(OutputFileNamesTest, ProcessWideCounterHandsOutEachNameOnce) {
     std::string file;
   };
   const std::vector<Case> cases = {
-      {"out", "vtu", "out.vtu"},   {"out", "vtu", "out_1.vtu"}, {"out", "vtu", "out_2.vtu"},
-      {"plain", "", "plain"},      {"plain", "", "plain_1"},    {"a", "png", "a.png"},
-      {"a", "obj", "a_1.obj"},     {"my file", "csv", "my_file.csv"},
+      {"out", "vtu", "out.vtu"}, {"out", "vtu", "out_1.vtu"},       {"out", "vtu", "out_2.vtu"},
+      {"plain", "", "plain"},    {"plain", "", "plain_1"},          {"a", "png", "a.png"},
+      {"a", "obj", "a_1.obj"},   {"my file", "csv", "my_file.csv"},
   };
   for (const auto& c : cases) {
     const auto path = get_valid_filename(dir_, std::nullopt, c.base_name, c.extension);
@@ -182,8 +184,7 @@ TEST_F(OutputFileNamesTest, ExhaustedNamesKeepTheirError) {
   CounterMap counters;
   const auto first = get_valid_filename_with(counters, dir_, std::nullopt, same, "txt");
   ASSERT_FALSE(first.has_value());
-  const std::string expected =
-      "No valid filename for path '" + debug_quote(dir_.string()) + "' and file `same` found";
+  const std::string expected = "No valid filename for path '" + debug_quote(dir_.string()) + "' and file `same` found";
   EXPECT_EQ(first.error().message(), expected);
   const std::uint64_t after_first = calls;
   EXPECT_GT(after_first, 1'000'000u);
@@ -220,8 +221,7 @@ TEST(ReportConversionTest, HelperErrors) {
     std::string debug;
   };
   const std::vector<Case> cases = {
-      {Error::NoValidFilenameFound{"/tmp/out", "a\"b"},
-       "No valid filename for path '/tmp/out' and file `a\"b` found",
+      {Error::NoValidFilenameFound{"/tmp/out", "a\"b"}, "No valid filename for path '/tmp/out' and file `a\"b` found",
        R"(NoValidFilenameFound { base_path: "/tmp/out", name: "a\"b" })"},
       {Error::ThreadFailed{}, "A thread panicked while holding a lock", "ThreadFailed"},
       {Error::InvalidArgument{"srs", "Input must be in form of `EPSG:CODE`!"},

@@ -19,9 +19,9 @@ void set_up_proj() {
 }
 
 TEST(ProjectionType, FromNumbers) {
-  const ProjectionType types[] = {ProjectionType::Geographic2D, ProjectionType::Geographic3D, ProjectionType::Geocentric,
-                                  ProjectionType::Projected,    ProjectionType::Vertical,     ProjectionType::Compound,
-                                  ProjectionType::Other};
+  const ProjectionType types[] = {
+      ProjectionType::Geographic2D, ProjectionType::Geographic3D, ProjectionType::Geocentric, ProjectionType::Projected,
+      ProjectionType::Vertical,     ProjectionType::Compound,     ProjectionType::Other};
   for (std::uint32_t n = 0; n < 7; ++n) EXPECT_EQ(*projection_type_from_u32(n), types[n]);
   // GDAL numbers them the same way.
   EXPECT_EQ(static_cast<int>(OSR_CRS_TYPE_PROJECTED), static_cast<int>(ProjectionType::Projected));
@@ -67,12 +67,8 @@ TEST(ProjSrsCache, TestCacheLookups) {
     const char* name;
   };
   const ByCode by_code[] = {
-      {"EPSG", "25833", "ETRS89 / UTM zone 33N"},
-      {"epsg", "25833", nullptr},
-      {"EPSG", " 25833", nullptr},
-      {"OGC", "CRS84", "WGS 84 (CRS84)"},
-      {"OGC", "crs84", nullptr},
-      {"EPSG", "-4326", nullptr},
+      {"EPSG", "25833", "ETRS89 / UTM zone 33N"}, {"epsg", "25833", nullptr}, {"EPSG", " 25833", nullptr},
+      {"OGC", "CRS84", "WGS 84 (CRS84)"},         {"OGC", "crs84", nullptr},  {"EPSG", "-4326", nullptr},
   };
   for (const auto& c : by_code) {
     const ProjSrs* srs = cache.get_srs_by_code_type_and_name(c.authority, c.code);

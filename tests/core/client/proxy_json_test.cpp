@@ -33,8 +33,7 @@ TEST(ProxyJson, ReadsEveryForm) {
        config_of({Proxy::Kind::Tunnel, "http://p:3128", {}, {}})},
       {R"({"type": "proxy", "http": ["http://p:3128", null]})",
        config_of({Proxy::Kind::Tunnel, "http://p:3128", {}, {}})},
-      {R"({"type": "proxy", "socksv4": ["socks4://p:1"]})",
-       config_of({Proxy::Kind::SocksV4, "socks4://p:1", {}, {}})},
+      {R"({"type": "proxy", "socksv4": ["socks4://p:1"]})", config_of({Proxy::Kind::SocksV4, "socks4://p:1", {}, {}})},
   };
   for (const auto& [text, expected] : cases) {
     auto from_text = parse_proxy_config(text);
@@ -96,12 +95,10 @@ TEST(ProxyJson, WritesWhatItReads) {
             json::parse(R"({"type": "proxy", "socksv4": {"proxy_url": "socks4://p:1"}})"));
   EXPECT_EQ(to_json(config_of({Proxy::Kind::Tunnel, "http://p:1", {}, {}})),
             json::parse(R"({"type": "proxy", "http": {"proxy_url": "http://p:1", "authentication_header": null}})"));
-  EXPECT_EQ(to_json(config_of({Proxy::Kind::SocksV5, "s", {}, SocksAuth{"u", "p"}})),
-            json::parse(R"({"type": "proxy",
+  EXPECT_EQ(to_json(config_of({Proxy::Kind::SocksV5, "s", {}, SocksAuth{"u", "p"}})), json::parse(R"({"type": "proxy",
                             "socksv5": {"proxy_url": "s", "authentication": {"user": "u", "password": "p"}}})"));
-  for (const ProxyConfig& config :
-       {ProxyConfig{ProxyConfig::System{}}, config_of({Proxy::Kind::SocksV5, "s", {}, {}}),
-        config_of({Proxy::Kind::Tunnel, "h", std::string("Basic x"), {}})}) {
+  for (const ProxyConfig& config : {ProxyConfig{ProxyConfig::System{}}, config_of({Proxy::Kind::SocksV5, "s", {}, {}}),
+                                    config_of({Proxy::Kind::Tunnel, "h", std::string("Basic x"), {}})}) {
     auto back = parse_proxy_config(to_json(config).dump());
     ASSERT_TRUE(back.has_value()) << back.error().message();
     EXPECT_EQ(*back, config);

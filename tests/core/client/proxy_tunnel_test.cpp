@@ -96,9 +96,7 @@ void expect_round_trip(const Socket& socket) {
   EXPECT_EQ(received, sent);
 }
 
-std::string port_bytes(std::uint16_t port) {
-  return {static_cast<char>(port >> 8), static_cast<char>(port & 0xff)};
-}
+std::string port_bytes(std::uint16_t port) { return {static_cast<char>(port >> 8), static_cast<char>(port & 0xff)}; }
 
 struct HandshakeCase {
   const char* name;
@@ -113,9 +111,12 @@ struct HandshakeCase {
 
 Proxy::Kind kind_of(TestProxy::Kind kind) {
   switch (kind) {
-    case TestProxy::Kind::HttpConnect: return Proxy::Kind::Tunnel;
-    case TestProxy::Kind::Socks4: return Proxy::Kind::SocksV4;
-    case TestProxy::Kind::Socks5: return Proxy::Kind::SocksV5;
+    case TestProxy::Kind::HttpConnect:
+      return Proxy::Kind::Tunnel;
+    case TestProxy::Kind::Socks4:
+      return Proxy::Kind::SocksV4;
+    case TestProxy::Kind::Socks5:
+      return Proxy::Kind::SocksV5;
   }
   return Proxy::Kind::Tunnel;
 }
@@ -123,30 +124,61 @@ Proxy::Kind kind_of(TestProxy::Kind kind) {
 TEST(ProxyTunnel, EachProxySeesExactlyItsHandshakeAndRelays) {
   using namespace std::string_literals;
   const std::vector<HandshakeCase> cases = {
-      {"HTTP CONNECT", {TestProxy::Kind::HttpConnect, {}, {}, {}, {}}, "http", {}, {}, "127.0.0.1",
+      {"HTTP CONNECT",
+       {TestProxy::Kind::HttpConnect, {}, {}, {}, {}},
+       "http",
+       {},
+       {},
+       "127.0.0.1",
        [](std::uint16_t port) {
          const std::string target = "127.0.0.1:" + std::to_string(port);
          return "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n";
        }},
       {"HTTP CONNECT with Proxy-Authorization",
-       {TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}}, "http", "Basic dXNlcjpwdw==", {},
+       {TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
+       "http",
+       "Basic dXNlcjpwdw==",
+       {},
        "localhost",
        [](std::uint16_t port) {
          const std::string target = "localhost:" + std::to_string(port);
          return "CONNECT " + target + " HTTP/1.1\r\nHost: " + target +
                 "\r\nProxy-Authorization: Basic dXNlcjpwdw==\r\n\r\n";
        }},
-      {"SOCKS4a with a host name", {TestProxy::Kind::Socks4, {}, {}, {}, {}}, "socks4a", {}, {}, "localhost",
+      {"SOCKS4a with a host name",
+       {TestProxy::Kind::Socks4, {}, {}, {}, {}},
+       "socks4a",
+       {},
+       {},
+       "localhost",
        [](std::uint16_t port) { return "\x04\x01"s + port_bytes(port) + "\0\0\0\x01\0localhost\0"s; }},
-      {"SOCKS4 with an address", {TestProxy::Kind::Socks4, {}, {}, {}, {}}, "socks4", {}, {}, "127.0.0.1",
+      {"SOCKS4 with an address",
+       {TestProxy::Kind::Socks4, {}, {}, {}, {}},
+       "socks4",
+       {},
+       {},
+       "127.0.0.1",
        [](std::uint16_t port) { return "\x04\x01"s + port_bytes(port) + "\x7f\0\0\x01\0"s; }},
-      {"SOCKS5 without authentication", {TestProxy::Kind::Socks5, {}, {}, {}, {}}, "socks5", {}, {}, "localhost",
+      {"SOCKS5 without authentication",
+       {TestProxy::Kind::Socks5, {}, {}, {}, {}},
+       "socks5",
+       {},
+       {},
+       "localhost",
        [](std::uint16_t port) { return "\x05\x01\x00"s + "\x05\x01\x00\x03\x09localhost"s + port_bytes(port); }},
-      {"SOCKS5 with user and password", {TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"}, "socks5h", {},
-       SocksAuth{"alice", "s3cret"}, "127.0.0.1",
+      {"SOCKS5 with user and password",
+       {TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"},
+       "socks5h",
+       {},
+       SocksAuth{"alice", "s3cret"},
+       "127.0.0.1",
        [](std::uint16_t port) {
-         return "\x05\x01\x02"s + "\x01\x05" "alice" "\x06" "s3cret"s + "\x05\x01\x00\x01\x7f\0\0\x01"s +
-                port_bytes(port);
+         return "\x05\x01\x02"s +
+                "\x01\x05"
+                "alice"
+                "\x06"
+                "s3cret"s +
+                "\x05\x01\x00\x01\x7f\0\0\x01"s + port_bytes(port);
        }},
   };
   auto echo = EchoServer::start();
@@ -221,20 +253,35 @@ TEST(ProxyTunnel, RefusalsGiveTheirTexts) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {{TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}}, {}, {}, "127.0.0.1",
+      {{TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
+       {},
+       {},
+       "127.0.0.1",
        "tunnel error: proxy authorization required"},
-      {{TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}}, "Basic b3RoZXI6cHc=", {}, "127.0.0.1",
+      {{TestProxy::Kind::HttpConnect, "Basic dXNlcjpwdw==", {}, {}, {}},
+       "Basic b3RoZXI6cHc=",
+       {},
+       "127.0.0.1",
        "tunnel error: proxy authorization required"},
       {{TestProxy::Kind::HttpConnect, {}, {}, {}, {}}, {}, {}, "127.0.0.1", "tunnel error: unsuccessful"},
       {{TestProxy::Kind::Socks4, {}, {}, {}, {}}, {}, {}, "127.0.0.1", "SOCKS error: request rejected or failed"},
       {{TestProxy::Kind::Socks5, {}, {}, {}, {}}, {}, {}, "localhost", "SOCKS error: connection refused"},
       // The test proxy reaches loopback destinations only.
       {{TestProxy::Kind::Socks5, {}, {}, {}, {}}, {}, {}, "192.0.2.1", "SOCKS error: host unreachable"},
-      {{TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"}, {}, {}, "localhost",
+      {{TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"},
+       {},
+       {},
+       "localhost",
        "SOCKS error: no acceptable authentication method"},
-      {{TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"}, {}, SocksAuth{"alice", "wrong"}, "localhost",
+      {{TestProxy::Kind::Socks5, {}, {}, "alice", "s3cret"},
+       {},
+       SocksAuth{"alice", "wrong"},
+       "localhost",
        "SOCKS error: authentication failed"},
-      {{TestProxy::Kind::Socks5, {}, {}, {}, {}}, {}, SocksAuth{"alice", "s3cret"}, "localhost",
+      {{TestProxy::Kind::Socks5, {}, {}, {}, {}},
+       {},
+       SocksAuth{"alice", "s3cret"},
+       "localhost",
        "SOCKS error: no acceptable authentication method"},
   };
   for (const auto& c : cases) {

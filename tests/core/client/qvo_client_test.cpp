@@ -97,8 +97,8 @@ TEST_F(QvoClientTest, ServerVersionAndBuildInformation) {
   server_->script("/QvoNetworkApi/get_build_info", Reply::message(StandinServer::bytes(build)));
   QvoClient client = make_client();
   EXPECT_EQ(*client.get_server_version2(), "3.18.1");
-  EXPECT_EQ(*client.get_buildinfo2(), "qvo-server(version: 3.20.0, git: abc), qvo-api(version: 3.17.2, git: " +
-                                          std::string(build_id()) + ")");
+  EXPECT_EQ(*client.get_buildinfo2(),
+            "qvo-server(version: 3.20.0, git: abc), qvo-api(version: 3.17.2, git: " + std::string(build_id()) + ")");
   EXPECT_EQ(get_api_version2(), "3.17.2");
   EXPECT_EQ(build_id().size(), 12u);
 }

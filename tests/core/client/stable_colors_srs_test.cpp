@@ -104,8 +104,8 @@ class StableColorsSrs : public ::testing::Test {
   }
 
   QVO3::ColormapDesc insert(QVO3::NewColormapSubunit content, std::string regex = "unit") {
-    auto desc = client_->insert_colormap("unit", QVO3::ColorNoAlpha{}, std::move(regex), kPartner, true,
-                                         std::move(content));
+    auto desc =
+        client_->insert_colormap("unit", QVO3::ColorNoAlpha{}, std::move(regex), kPartner, true, std::move(content));
     EXPECT_TRUE(desc) << desc.error().message();
     return desc ? *desc : QVO3::ColormapDesc{};
   }
@@ -240,8 +240,7 @@ TEST_F(StableColorsSrs, MapAnswersLackingWhatTheConversionNeedsAreFaults) {
       {[](auto& r) { r.mutable_colormap()->clear_nodata_color(); }, "nodata_color field is set"},
       {[](auto& r) { r.mutable_colormap()->clear_matcher(); }, "matcher field is set"},
       {[](auto& r) { r.mutable_colormap()->set_web_access_level(static_cast<wire::WebAccessLevel>(3)); }, "Bad value"},
-      {[](auto& r) { r.mutable_colormap()->set_web_access_level(static_cast<wire::WebAccessLevel>(-1)); },
-       "Bad value"},
+      {[](auto& r) { r.mutable_colormap()->set_web_access_level(static_cast<wire::WebAccessLevel>(-1)); }, "Bad value"},
       {[](auto& r) { r.mutable_colormap()->clear_updated_at(); }, "Timestamp field is set"},
       {[](auto& r) { r.mutable_colormap()->mutable_updated_at()->set_seconds(std::int64_t{1} << 50); },
        "Out of bounds timestamp"},
@@ -396,9 +395,9 @@ TEST_F(StableColorsSrs, ScaleAnswersLackingWhatTheConversionNeedsAreFaults) {
   spoiled.clear_matcher();
   server_->script("/QvoStableDynamicColorScalesApi/CreateColorscale", Reply::message(StandinServer::bytes(spoiled)));
   EXPECT_EQ(fault_of([&] {
-              static_cast<void>(client_->insert_dynamic_colorscale(
-                  "s", {}, make<QVO3::ScaleType>(QVO3::ScaleType::Discrete{}), "r", false, "", kPartner,
-                  std::nullopt, std::nullopt, std::nullopt));
+              static_cast<void>(
+                  client_->insert_dynamic_colorscale("s", {}, make<QVO3::ScaleType>(QVO3::ScaleType::Discrete{}), "r",
+                                                     false, "", kPartner, std::nullopt, std::nullopt, std::nullopt));
             }),
             "ndv_color field is set");
 }
@@ -504,9 +503,18 @@ TEST_F(StableColorsSrs, EpsgDefinitionsMustBeTheBareCode) {
     std::optional<std::uint32_t> code;
   };
   const std::vector<Case> cases = {
-      {"4326", 4326},     {"+4326", 4326}, {"04326", 4326},     {"4294967295", 4294967295u},
-      {"4294967296", {}}, {"-4326", {}},   {" 4326", {}},       {"4326 ", {}},
-      {"EPSG:4326", {}},  {"", {}},        {"+", {}},           {"++4326", {}},
+      {"4326", 4326},
+      {"+4326", 4326},
+      {"04326", 4326},
+      {"4294967295", 4294967295u},
+      {"4294967296", {}},
+      {"-4326", {}},
+      {" 4326", {}},
+      {"4326 ", {}},
+      {"EPSG:4326", {}},
+      {"", {}},
+      {"+", {}},
+      {"++4326", {}},
       {"99999999999999999999", {}},
   };
   std::size_t sent_count = 0;

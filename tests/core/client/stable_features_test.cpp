@@ -132,9 +132,10 @@ TEST_F(StableFeatures, DownloadAsksForTheLatestVersionOrTheCommit) {
   server_->clear_requests();
   request.commit_key = 42;
   ASSERT_TRUE(client_->download_feature_as_sfs(request));
-  EXPECT_EQ(
-      last_request<wire::DownloadFeatureAsSfsRequest>("/QvoStableFeatureApi/DownloadFeatureAsSfs").version().commit_id(),
-      42);
+  EXPECT_EQ(last_request<wire::DownloadFeatureAsSfsRequest>("/QvoStableFeatureApi/DownloadFeatureAsSfs")
+                .version()
+                .commit_id(),
+            42);
 }
 
 TEST_F(StableFeatures, DownloadFoldsPartsAsTheyOpen) {
@@ -190,8 +191,10 @@ TEST_F(StableFeatures, UploadCutsFilesIntoChunksInListOrder) {
     std::uint64_t id;
     std::size_t size;
   };
-  const std::vector<Expected> expected = {
-      {wire::GeometryChunk, 1, 1'000'000}, {wire::GeometryChunk, 1, 1}, {wire::PropertyChunk, 1, 10}, {wire::ImageData, 0, 1}};
+  const std::vector<Expected> expected = {{wire::GeometryChunk, 1, 1'000'000},
+                                          {wire::GeometryChunk, 1, 1},
+                                          {wire::PropertyChunk, 1, 10},
+                                          {wire::ImageData, 0, 1}};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     auto m = StandinServer::parse<wire::UploadNewFeatureFromSfsRequest>(messages[i + 1]);
     ASSERT_TRUE(m.has_buffer());
@@ -223,8 +226,7 @@ TEST_F(StableFeatures, AttributeValuesWithoutValueOrKeyAreNotSetOrUnknown) {
   ASSERT_TRUE(values) << values.error().message();
   EXPECT_EQ(values->feature_attribute_values.at(0).value.value.index(), 0u);
   EXPECT_EQ(values->feature_attribute_values.at(0).constraint_values.at(0).value.index(), 0u);
-  auto request =
-      last_request<wire::GetFeatureAttributeValuesRequest>("/QvoStableFeatureApi/GetFeatureAttributeValues");
+  auto request = last_request<wire::GetFeatureAttributeValuesRequest>("/QvoStableFeatureApi/GetFeatureAttributeValues");
   EXPECT_EQ(request.commit_id(), 9);
 
   wire::ConstraintValueList row;

@@ -170,9 +170,7 @@ struct StableModelTreeRequests : ::testing::Test {
   std::unique_ptr<StandinServer> server = StandinServer::start();
   QvoStableClient client = connect();
 
-  QvoStableClient connect() {
-    return test::connect_stable_client(*server);
-  }
+  QvoStableClient connect() { return test::connect_stable_client(*server); }
   template <class Fn>
   auto run(Fn fn) {
     return client.runtime()->block_on(fn);

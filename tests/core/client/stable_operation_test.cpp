@@ -37,9 +37,7 @@ struct StableFrame : ::testing::Test {
   std::unique_ptr<StandinServer> server = StandinServer::start();
   QvoStableClient client = connect();
 
-  QvoStableClient connect() {
-    return test::connect_stable_client(*server);
-  }
+  QvoStableClient connect() { return test::connect_stable_client(*server); }
 
   template <class Fn>
   auto run(Fn fn) {
@@ -98,8 +96,7 @@ TEST_F(StableFrame, StatusWithErrorRecordGivesTheRecordsKind) {
 TEST_F(StableFrame, EachOperationOpensOneSpanNamedLikeItsMethod) {
   auto layer = std::make_shared<log::testing::RecordingLayer>();
   log::ScopedLogger scoped(std::make_shared<log::Logger>(log::Filter::parse("qvo3_api::stable_api=info"),
-                                                         std::make_shared<log::testing::CaptureSink>(), false,
-                                                         layer));
+                                                         std::make_shared<log::testing::CaptureSink>(), false, layer));
   server->script("/QvoStableUserApi/ListOwners", Reply{});
   server->script("/QvoStableZiviApi/DeleteLinkAdjacency", Reply::message(""));
   ASSERT_TRUE(run([&] { return client.list_owners(); }));

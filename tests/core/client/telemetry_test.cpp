@@ -78,16 +78,15 @@ class RecordingExporter final : public SpanExporter {
 };
 
 // The worker sends only when flushed (or after an hour).
-std::shared_ptr<TelemetryLayer> recording_layer(std::vector<std::vector<SpanRecord>>& batches,
-                                                SpanLimits limits = {}) {
+std::shared_ptr<TelemetryLayer> recording_layer(std::vector<std::vector<SpanRecord>>& batches, SpanLimits limits = {}) {
   BatchSettings batch;
   batch.delay = std::chrono::hours(1);
   return std::make_shared<TelemetryLayer>(std::make_unique<RecordingExporter>(batches), limits, batch, nullptr);
 }
 
 std::shared_ptr<log::Logger> logger_with(std::shared_ptr<log::SpanLayer> layer, std::string_view filter = "info") {
-  return std::make_shared<log::Logger>(log::Filter::parse(filter), std::make_shared<log::testing::CaptureSink>(),
-                                       false, std::move(layer));
+  return std::make_shared<log::Logger>(log::Filter::parse(filter), std::make_shared<log::testing::CaptureSink>(), false,
+                                       std::move(layer));
 }
 
 template <std::size_t N>
@@ -121,13 +120,12 @@ TEST(TelemetryLayer, ChildrenKeepTheTraceAndPointToTheirParent) {
       const auto headers = log::trace_headers();
       ASSERT_EQ(headers.size(), 1u);
       EXPECT_EQ(headers[0].first, "traceparent");
-      EXPECT_EQ(headers[0].second, "00-" + hex_id(inner_context.trace_id) + "-" + hex_id(inner_context.span_id) + "-01");
+      EXPECT_EQ(headers[0].second,
+                "00-" + hex_id(inner_context.trace_id) + "-" + hex_id(inner_context.span_id) + "-01");
     }
     auto second_root_child = QVO_SPAN(log::Level::Info, kTarget, "sibling");
   }
-  {
-    auto other = QVO_SPAN(log::Level::Info, kTarget, "other_root");
-  }
+  { auto other = QVO_SPAN(log::Level::Info, kTarget, "other_root"); }
   EXPECT_TRUE(log::trace_headers().empty());  // no span, no header
   layer->flush();
 
@@ -150,8 +148,8 @@ TEST(TelemetryLayer, ChildrenKeepTheTraceAndPointToTheirParent) {
   EXPECT_NE(spans[3].context.trace_id, outer_context.trace_id);
   EXPECT_TRUE(zero(spans[3].parent_span_id));
   EXPECT_LE(spans[2].start, spans[2].end);
-  EXPECT_EQ(spans[2].attributes, (std::vector<Attribute>{{"code.namespace", std::string(kTarget)},
-                                                         {"host", std::string("example")}}));
+  EXPECT_EQ(spans[2].attributes,
+            (std::vector<Attribute>{{"code.namespace", std::string(kTarget)}, {"host", std::string("example")}}));
 }
 
 TEST(TelemetryLayer, EventsAndAttributesBeyondTheLimitsAreCounted) {
@@ -182,9 +180,9 @@ TEST(TelemetryLayer, EventsAndAttributesBeyondTheLimitsAreCounted) {
   EXPECT_FALSE(span.error);
   const EventRecord& event = span.events[15];
   EXPECT_EQ(event.name, "step");
-  EXPECT_EQ(event.attributes, (std::vector<Attribute>{{"level", std::string("INFO")},
-                                                      {"target", std::string(kTarget)},
-                                                      {"i", std::int64_t{15}}}));
+  EXPECT_EQ(event.attributes,
+            (std::vector<Attribute>{
+                {"level", std::string("INFO")}, {"target", std::string(kTarget)}, {"i", std::int64_t{15}}}));
 }
 
 TEST(TelemetryLayer, ValuesBecomeAttributes) {
@@ -201,14 +199,13 @@ TEST(TelemetryLayer, ValuesBecomeAttributes) {
   const SpanRecord record = span_record(span, SpanLimits{});
   EXPECT_EQ(record.name, "bad\xEF\xBF\xBD name");
   EXPECT_TRUE(record.error);
-  EXPECT_EQ(record.attributes,
-            (std::vector<Attribute>{{"code.namespace", std::string("t")},
-                                    {"yes", true},
-                                    {"big", std::string("18446744073709551615")},
-                                    {"small", std::int64_t{7}},
-                                    {"ratio", 0.5},
-                                    {"shown", std::string("Some(\xEF\xBF\xBD()")},
-                                    {"password", std::string(log::kRedacted)}}));
+  EXPECT_EQ(record.attributes, (std::vector<Attribute>{{"code.namespace", std::string("t")},
+                                                       {"yes", true},
+                                                       {"big", std::string("18446744073709551615")},
+                                                       {"small", std::int64_t{7}},
+                                                       {"ratio", 0.5},
+                                                       {"shown", std::string("Some(\xEF\xBF\xBD()")},
+                                                       {"password", std::string(log::kRedacted)}}));
 }
 
 TEST(TelemetryLayer, AnErrorInsideMarksTheSpan) {
@@ -334,11 +331,11 @@ TEST_F(OtlpExport, SpansKeepAtMostSixteenEventsAndAttributes) {
   {
     log::ScopedLogger scoped(logger_with(telemetry));
     {
-      auto span = QVO_SPAN(log::Level::Info, kTarget, "busy", log::field("a", 1), log::field("b", 2),
-                           log::field("c", 3), log::field("d", 4), log::field("e", 5), log::field("f", 6),
-                           log::field("g", 7), log::field("h", 8), log::field("i", 9), log::field("j", 10),
-                           log::field("k", 11), log::field("l", 12), log::field("m", 13), log::field("n", 14),
-                           log::field("o", 15), log::field("p", 16));
+      auto span =
+          QVO_SPAN(log::Level::Info, kTarget, "busy", log::field("a", 1), log::field("b", 2), log::field("c", 3),
+                   log::field("d", 4), log::field("e", 5), log::field("f", 6), log::field("g", 7), log::field("h", 8),
+                   log::field("i", 9), log::field("j", 10), log::field("k", 11), log::field("l", 12),
+                   log::field("m", 13), log::field("n", 14), log::field("o", 15), log::field("p", 16));
       for (int i = 0; i < 17; ++i) QVO_ERROR(kTarget, "step", log::field("i", i));
     }
     telemetry->flush();
@@ -451,8 +448,7 @@ TEST(JaegerFiles, EachBatchIsATraceFileInTheDirectory) {
   const auto files = files_in(dir);
   ASSERT_EQ(files.size(), 1u);
   const std::string name = files[0].filename().string();
-  ASSERT_TRUE(name.rfind("qvo-client-", 0) == 0 && name.size() > 16 && name.substr(name.size() - 5) == ".json")
-      << name;
+  ASSERT_TRUE(name.rfind("qvo-client-", 0) == 0 && name.size() > 16 && name.substr(name.size() - 5) == ".json") << name;
   const std::string seconds = name.substr(11, name.size() - 16);
   EXPECT_TRUE(std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; })) << name;
 
@@ -486,8 +482,7 @@ TEST(JaegerFiles, AnExistingFileIsNeverOverwritten) {
   now = 100;
   std::ofstream(temp.path() / "qvo-client-103.json") << "keep";
   const auto failure = exporter.export_batch({sample_span()});
-  EXPECT_EQ(failure, "cannot create the trace file " + (temp.path() / "qvo-client-102.json").string() +
-                         ": it exists");
+  EXPECT_EQ(failure, "cannot create the trace file " + (temp.path() / "qvo-client-102.json").string() + ": it exists");
   EXPECT_EQ(files_in(temp.path()).size(), 4u);
 }
 
@@ -561,10 +556,14 @@ TEST(TelemetrySetup, TargetsAndTheirMessages) {
       {"OTLP://127.0.0.1:4317", "Incompatible opentelemetry setup: OTLP://127.0.0.1:4317", false},
       {"grpc://127.0.0.1:4317", "Incompatible opentelemetry setup: grpc://127.0.0.1:4317", false},
       {"otlp:/", "Incompatible opentelemetry setup: otlp:/", false},
-      {"otlp://", "SETUP OTLP\nFailed to initialize logging due to panic: Panic: 'Can build exporter: invalid "
-                  "endpoint: invalid format'\n", false},
-      {"otlp://host:99999", "SETUP OTLP\nFailed to initialize logging due to panic: Panic: 'Can build exporter: "
-                            "invalid endpoint: invalid port number'\n", false},
+      {"otlp://",
+       "SETUP OTLP\nFailed to initialize logging due to panic: Panic: 'Can build exporter: invalid "
+       "endpoint: invalid format'\n",
+       false},
+      {"otlp://host:99999",
+       "SETUP OTLP\nFailed to initialize logging due to panic: Panic: 'Can build exporter: "
+       "invalid endpoint: invalid port number'\n",
+       false},
       {"file://", "", true},
   };
   for (const auto& c : cases) {

@@ -49,10 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 4) {
-    case 0: (void)qvo::helper::node_tree::parse_features_json(text); break;
-    case 1: media_types(text); break;
-    case 2: timestamps(text); break;
-    default: wildcards(text); break;
+    case 0:
+      (void)qvo::helper::node_tree::parse_features_json(text);
+      break;
+    case 1:
+      media_types(text);
+      break;
+    case 2:
+      timestamps(text);
+      break;
+    default:
+      wildcards(text);
+      break;
   }
   return 0;
 }

@@ -28,12 +28,22 @@ std::string fault_of(F&& call) {
 
 TEST(FileformatTest, TableOfIndicesAndNames) {
   const std::vector<const char*> names = {
-      "SFS",       "SFSPLUS",       "GOCAD",    "X3DOMBIN", "ISATIS",     "CSV",
-      "I3S",       "USD",           "IFC",      "SEGY",     "SEGYPOINT",  "SEGYLINE",
-      "OBJ",       "STL",           "GPKG",     "SHP",      "QVOWEB",     "SHPCOLLECTION",
-      "GLTF",      "KML",           "SHPPOINTCLOUD",        "RESQML",     "GEOTIFF",
-      "TILES3D",   "NETCDF",        "FDSN",     "SAXQUAKE", "GPKGPOINTCLOUD",
-      "GEOH5",     "PICKED_SEGY_HORIZONS",      "SURPAC",   "COMPOSITE_PROFILE_PARSER",
+      "SFS",           "SFSPLUS",
+      "GOCAD",         "X3DOMBIN",
+      "ISATIS",        "CSV",
+      "I3S",           "USD",
+      "IFC",           "SEGY",
+      "SEGYPOINT",     "SEGYLINE",
+      "OBJ",           "STL",
+      "GPKG",          "SHP",
+      "QVOWEB",        "SHPCOLLECTION",
+      "GLTF",          "KML",
+      "SHPPOINTCLOUD", "RESQML",
+      "GEOTIFF",       "TILES3D",
+      "NETCDF",        "FDSN",
+      "SAXQUAKE",      "GPKGPOINTCLOUD",
+      "GEOH5",         "PICKED_SEGY_HORIZONS",
+      "SURPAC",        "COMPOSITE_PROFILE_PARSER",
       "VTK",
   };
   ASSERT_EQ(names.size(), kFileformatCount);
@@ -175,8 +185,8 @@ TEST(TimestampTest, TextOfWireTimestamps) {
 }
 
 TEST(TimestampTest, TextsThatAreNoTimestamp) {
-  for (const char* text : {"", "yesterday", "2024-05-01", "2024-05-01T08:15:42Z", "2024-02-30T00:00:00",
-                           "2024-05-01 08:15:42"}) {
+  for (const char* text :
+       {"", "yesterday", "2024-05-01", "2024-05-01T08:15:42Z", "2024-02-30T00:00:00", "2024-05-01 08:15:42"}) {
     EXPECT_EQ(fault_of([&] { from_timestamp_string(text); }), "A valid timestamp string") << text;
   }
 }
@@ -235,8 +245,7 @@ TEST(GeometryRecordsTest, CompleteRecordsConvert) {
   wire::TriangleWithColor coloured_triangle;
   *coloured_triangle.mutable_triangle() = triangle;
   *coloured_triangle.mutable_color() = color(1, 0, 0, 1);
-  EXPECT_EQ(from_wire(coloured_triangle),
-            (TriangleWithColor{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 0, 0, 1}}));
+  EXPECT_EQ(from_wire(coloured_triangle), (TriangleWithColor{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 0, 0, 1}}));
 }
 
 TEST(GeometryRecordsTest, MissingMembersAreRefusedByName) {

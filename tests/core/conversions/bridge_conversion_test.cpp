@@ -116,8 +116,7 @@ TEST(PrimitiveBridgeForms, RaysSegmentsRectanglesTriangles) {
 
   EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Ray3_f64>(ray_bytes, Policy::Core)), ray);
   EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Segment2_f64>(segment_bytes, Policy::Core)), segment);
-  EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Rectangle2_f64>(rectangle_bytes, Policy::Core)),
-            rectangle);
+  EXPECT_EQ(bridge::from_bridge(bridgecodec::decode<QVO3::Rectangle2_f64>(rectangle_bytes, Policy::Core)), rectangle);
 
   // A truncated input names the bytes still missing for the float being read.
   const std::vector<std::uint8_t> truncated(segment_bytes.begin(), segment_bytes.begin() + 29);

@@ -51,10 +51,13 @@ const geometry::Point kP3{-7, 8, 1e-3};
 // Kinds.
 
 TEST(ErrorKindTest, IndicesAndNames) {
-  const std::map<std::uint32_t, std::string_view> spot_checks = {
-      {0, "Internal"},          {5, "GeometryVersionNotFound"}, {34, "ConstrainedAttributeNotFound"},
-      {36, "GeometryNotInsideQueryBoundingBox"}, {43, "RpcStackError"}, {48, "TransportError"},
-      {54, "SrsInsertionError"}};
+  const std::map<std::uint32_t, std::string_view> spot_checks = {{0, "Internal"},
+                                                                 {5, "GeometryVersionNotFound"},
+                                                                 {34, "ConstrainedAttributeNotFound"},
+                                                                 {36, "GeometryNotInsideQueryBoundingBox"},
+                                                                 {43, "RpcStackError"},
+                                                                 {48, "TransportError"},
+                                                                 {54, "SrsInsertionError"}};
   for (const auto& [index, name] : spot_checks) {
     const auto kind = error_kind_from_index(index);
     ASSERT_TRUE(kind) << index;
@@ -107,7 +110,8 @@ std::vector<StatusCase> status_cases() {
       {"UnreadableDetailsAreInternal",
        status_with_details(StatusCode::FailedPrecondition, "locked", R"({"AreaAlreadyLocked":{}})"),
        SerializableError("locked", ErrorKind::Internal)},
-      {"StatusMessageUnchanged", status_with_details(StatusCode::NotFound, "  Geometry 7\nnot found ", R"("GeometryNotFound")"),
+      {"StatusMessageUnchanged",
+       status_with_details(StatusCode::NotFound, "  Geometry 7\nnot found ", R"("GeometryNotFound")"),
        SerializableError("  Geometry 7\nnot found ", ErrorKind::GeometryNotFound)},
   };
 }
@@ -139,11 +143,12 @@ TEST(StatusConversionTest, LogsAtLevelError) {
       net::into_status(NetworkError(NetworkErrorKind::AreaAlreadyLocked, net::FeatureNameData{"f"}), "locked"));
   (void)SerializableError::from_status(net::make_status(StatusCode::Unauthenticated, "no details"));
 
-  EXPECT_EQ(sink->untimed(),
-            (std::vector<std::string>{
-                "ERROR qvo::client::serializable_error: transport error err=\"connection refused\"\n",
-                "ERROR qvo::client::serializable_error: Network error error=AreaAlreadyLocked { feature_name: \"f\" }\n",
-                "ERROR qvo::client::serializable_error: Network error error=Internal\n"}));
+  EXPECT_EQ(
+      sink->untimed(),
+      (std::vector<std::string>{
+          "ERROR qvo::client::serializable_error: transport error err=\"connection refused\"\n",
+          "ERROR qvo::client::serializable_error: Network error error=AreaAlreadyLocked { feature_name: \"f\" }\n",
+          "ERROR qvo::client::serializable_error: Network error error=Internal\n"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -187,8 +192,9 @@ std::pair<NetworkError, std::optional<AdditionalErrorData>> sample(NetworkErrorK
     case S::DegeneratedTriangle:
       data.triangle = geometry::Triangle{{7, 8, 9}};
       data.points = {kP1, kP2, kP3};
-      return {NetworkError(kind, net::DegeneratedTriangleData{{{7, 8, 9}}, {{{1, 2, 3}, {4.5, -5.25, 6}, {-7, 8, 1e-3}}}}),
-              data};
+      return {
+          NetworkError(kind, net::DegeneratedTriangleData{{{7, 8, 9}}, {{{1, 2, 3}, {4.5, -5.25, 6}, {-7, 8, 1e-3}}}}),
+          data};
     case S::FeatureId:
       data.feature_id = 99;
       return {NetworkError(kind, net::FeatureIdData{99}), data};
@@ -244,22 +250,20 @@ TEST(StatusConversionTest, NodeLinkPayloads) {
       {R"([{"id":1,"ref_id":10,"target_type":"Element","parent_id":0,"owner_id":3}])", std::nullopt},
       {R"([{"id":1,"ref_id":10,"target_type":"Element","parent_id":0,"owner_id":2147483648,"sibling_rank":0}])",
        std::nullopt},
-      {R"([{"id":1.5,"ref_id":10,"target_type":"Element","parent_id":0,"owner_id":3,"sibling_rank":0}])",
-       std::nullopt},
-      {R"([{"id":1,"ref_id":10,"target_type":"element","parent_id":0,"owner_id":3,"sibling_rank":0}])",
-       std::nullopt},
+      {R"([{"id":1.5,"ref_id":10,"target_type":"Element","parent_id":0,"owner_id":3,"sibling_rank":0}])", std::nullopt},
+      {R"([{"id":1,"ref_id":10,"target_type":"element","parent_id":0,"owner_id":3,"sibling_rank":0}])", std::nullopt},
       {R"([{"id":1,"ref_id":10,"target_type":0,"parent_id":0,"owner_id":3,"sibling_rank":0}])", std::nullopt},
       {R"([[1,10,"Element",0,3]])", std::nullopt},
       {R"(null)", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.node_links);
-    for (const auto& [variant, member, kind] :
-         std::vector<std::tuple<std::string, std::string, ErrorKind>>{
+    for (const auto& [variant, member, kind] : std::vector<std::tuple<std::string, std::string, ErrorKind>>{
              {"ElementReferencedInZivi", "node_links", ErrorKind::ElementReferencedInZivi},
              {"LinkHasChildLinks", "child_links", ErrorKind::LinkHasChildLinks}}) {
       const std::string details = R"({")" + variant + R"(":{")" + member + R"(":)" + c.node_links + "}}";
-      const auto got = SerializableError::from_status(status_with_details(StatusCode::FailedPrecondition, "m", details));
+      const auto got =
+          SerializableError::from_status(status_with_details(StatusCode::FailedPrecondition, "m", details));
       EXPECT_EQ(got.error_kind, kind);
       if (c.expected) {
         ASSERT_TRUE(got.additional_data);
@@ -312,9 +316,10 @@ TEST(ReportConversionTest, GeometryErrors) {
 
   const geometry::Error broken = geometry::Error::DegeneratedTriangle{{{4, 5, 6}}, {kP1, kP2, kP3}};
   const auto got = SerializableError::from_report(geometry::error_report(broken).context("Uploading"));
-  EXPECT_EQ(got.message,
-            "Encountered a degenerated triangle: Triangle { vertices: [4, 5, 6] }\n\t [Point { x: 1.0, y: 2.0, z: 3.0 }, "
-            "Point { x: 4.5, y: -5.25, z: 6.0 }, Point { x: -7.0, y: 8.0, z: 0.001 }]");
+  EXPECT_EQ(
+      got.message,
+      "Encountered a degenerated triangle: Triangle { vertices: [4, 5, 6] }\n\t [Point { x: 1.0, y: 2.0, z: 3.0 }, "
+      "Point { x: 4.5, y: -5.25, z: 6.0 }, Point { x: -7.0, y: 8.0, z: 0.001 }]");
   EXPECT_EQ(got.error_kind, ErrorKind::DegeneratedTriangle);
   AdditionalErrorData expected;
   expected.triangle = geometry::Triangle{{4, 5, 6}};
@@ -339,12 +344,12 @@ TEST(FaultConversionTest, Messages) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {SerializableError::from_decode_error("Input is not large enough"), "Xcodec decode Error: Input is not large enough"},
+      {SerializableError::from_decode_error("Input is not large enough"),
+       "Xcodec decode Error: Input is not large enough"},
       {SerializableError::from_encode_error("too long"), "Xcodec encode Error: too long"},
       {SerializableError::from_panic(thrown(std::runtime_error("bbox field is set"))), "Panic: 'bbox field is set'"},
       {SerializableError::from_panic(thrown("Bad value")), "Panic: 'Bad value'"},
-      {SerializableError::from_panic(thrown(std::string("Timestamp field is set"))),
-       "Panic: 'Timestamp field is set'"},
+      {SerializableError::from_panic(thrown(std::string("Timestamp field is set"))), "Panic: 'Timestamp field is set'"},
       {SerializableError::from_panic(thrown(42)), "Panic: ''"},
       {SerializableError::from_panic(nullptr), "Panic: ''"},
   };

@@ -19,8 +19,8 @@ extern char** environ;
 
 namespace {
 
-using qvo::test::StandinServer;
 using qvo::test::script_version_answers;
+using qvo::test::StandinServer;
 
 // A port that was just free: a server started and stopped on it.
 int dead_port() {

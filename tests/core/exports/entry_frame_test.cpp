@@ -38,8 +38,9 @@ QVO_API_EXPORT std::uint64_t qvo_test_entry_local(const std::uint8_t* b, std::ui
                                                   std::uint8_t** out) noexcept;
 }
 QVO_EXPORT_STABLE(qvo_test_entry_stable, (std::int64_t, std::string),
-                  [](qvo::client::QvoStableClient&, std::int64_t n,
-                     std::string s) -> qvo::Outcome<std::string> { return s + ":" + std::to_string(n); })
+                  [](qvo::client::QvoStableClient&, std::int64_t n, std::string s) -> qvo::Outcome<std::string> {
+                    return s + ":" + std::to_string(n);
+                  })
 QVO_EXPORT_LOCAL(qvo_test_entry_local, (bool), [](bool b) -> qvo::Outcome<bool> { return !b; })
 
 namespace qvo::exports {
@@ -332,15 +333,16 @@ TEST_F(StableEntryFrame, ConversionFaultIsAPanicThroughTheEntryAndTheClientStays
   const auto length = ::ziruz_list_commits(exports::to_c(&client), &out);
   const std::vector<std::uint8_t> bytes(out, out + length);
   ::ziruz_free_byte_buffer(out, length);
-  const auto record = bridgecodec::decode<QVO3::Result<std::vector<QVO3::CommitDesc>>>(
-      bytes, bridgecodec::Policy::ClassLibrary);
+  const auto record =
+      bridgecodec::decode<QVO3::Result<std::vector<QVO3::CommitDesc>>>(bytes, bridgecodec::Policy::ClassLibrary);
   ASSERT_FALSE(record.is_ok());
   const auto& error = std::get<1>(record.value).value;
   EXPECT_EQ(error.message, "Panic: 'Timestamp field is set'");
   EXPECT_FALSE(error.error_back_trace.has_value());
   EXPECT_FALSE(error.additional_data.has_value());
 
-  server->script("/QvoStableUserApi/ListOwners", test::StandinServer::Reply::message(test::StandinServer::bytes(user(3, "cleo"))));
+  server->script("/QvoStableUserApi/ListOwners",
+                 test::StandinServer::Reply::message(test::StandinServer::bytes(user(3, "cleo"))));
   auto owners = run([&] { return client.list_owners(); });
   ASSERT_TRUE(owners) << owners.error().message();
   ASSERT_EQ(owners->size(), 1u);

@@ -97,9 +97,9 @@ TEST_F(StableColorSrsEntries, AContinuousColourMapReadsBackAsStored) {
   const std::vector<QVO3::NewColormapSegment> segments = {{"sand", 10.0, {0.9f, 0.8f, 0.1f}},
                                                           {"clay", 25.5, {0.2f, 0.3f, 0.4f}}};
   const auto content = make<QVO3::NewColormapSubunit>(QVO3::NewColormapSubunit::Segments{segments});
-  const auto desc = ok(call<QVO3::ColormapDesc>(ziruz_insert_colormap, c(), std::string("unit"),
-                                                QVO3::ColorNoAlpha{1, 0, 0}, std::string("unit"), kPrivate, true,
-                                                content));
+  const auto desc =
+      ok(call<QVO3::ColormapDesc>(ziruz_insert_colormap, c(), std::string("unit"), QVO3::ColorNoAlpha{1, 0, 0},
+                                  std::string("unit"), kPrivate, true, content));
   EXPECT_EQ(desc.name, "unit");
   EXPECT_EQ(desc.matcher, make<QVO3::ColormapMatcher>(QVO3::ColormapMatcher::Regex{"unit"}));
   EXPECT_EQ(desc.nodata_color, (QVO3::ColorNoAlpha{1, 0, 0}));
@@ -126,8 +126,8 @@ TEST_F(StableColorSrsEntries, AContinuousColourMapReadsBackAsStored) {
 TEST_F(StableColorSrsEntries, ADiscreteColourMapReadsBackAndUpdates) {
   const auto quanta = make<QVO3::NewColormapSubunit>(
       QVO3::NewColormapSubunit::Quanta{{{"granite", "G1", {0.5f, 0.5f, 0.5f}, 2}, {"basalt", "B7", {}, 1}}});
-  const auto desc = ok(call<QVO3::ColormapDesc>(ziruz_insert_colormap, c(), std::string("rocks"),
-                                                QVO3::ColorNoAlpha{}, std::string("rock.*"), kPublic, false, quanta));
+  const auto desc = ok(call<QVO3::ColormapDesc>(ziruz_insert_colormap, c(), std::string("rocks"), QVO3::ColorNoAlpha{},
+                                                std::string("rock.*"), kPublic, false, quanta));
   EXPECT_TRUE(std::holds_alternative<QVO3::MapType::Discrete>(desc.map_type.value));
 
   auto map = ok(call<QVO3::ColormapComplete>(ziruz_get_colormap, c(), desc.id));
@@ -160,14 +160,14 @@ TEST_F(StableColorSrsEntries, ADynamicColourScaleReadsBackAndUpdates) {
   constraint.color_columns.value = QVO3::ConstraintColorColumns::Hex{"colour"};
   constraint.label_column = "l";
   constraint.order_column = "o";
-  const Intervals intervals = std::vector<QVO3::NewDynamicColorValueInterval>{{"shallow", {1, 0, 0, 1}, 100},
-                                                                              {"deep", {0.5f, 1, 0, 0}, 900}};
+  const Intervals intervals =
+      std::vector<QVO3::NewDynamicColorValueInterval>{{"shallow", {1, 0, 0, 1}, 100}, {"deep", {0.5f, 1, 0, 0}, 900}};
   const Quanta quanta = std::vector<QVO3::NewDynamicColorValueQuantum>{{"one", {1, 1, 1, 1}, "1", 7}};
   const QVO3::Color ndv{255, 1, 2, 3};
-  const auto scale = ok(call<QVO3::DynamicColorScale>(
-      ziruz_insert_dynamic_colorscale, c(), std::string("depth"), ndv,
-      make<QVO3::ScaleType>(QVO3::ScaleType::Continuous{}), std::string("depth.*"), true, std::string("no data"),
-      kPrivate, intervals, quanta, ScaleConstraint(constraint)));
+  const auto scale = ok(call<QVO3::DynamicColorScale>(ziruz_insert_dynamic_colorscale, c(), std::string("depth"), ndv,
+                                                      make<QVO3::ScaleType>(QVO3::ScaleType::Continuous{}),
+                                                      std::string("depth.*"), true, std::string("no data"), kPrivate,
+                                                      intervals, quanta, ScaleConstraint(constraint)));
   EXPECT_EQ(scale.label, "depth");
   EXPECT_EQ(scale.ndv_color, ndv);
   EXPECT_TRUE(std::holds_alternative<QVO3::ScaleType::Continuous>(scale.scale_type.value));
@@ -191,10 +191,10 @@ TEST_F(StableColorSrsEntries, ADynamicColourScaleReadsBackAndUpdates) {
   EXPECT_EQ((*full.quantum_dcv)[0].value, "1");
   EXPECT_EQ((*full.quantum_dcv)[0].order, 7);
 
-  const auto updated = ok(call<QVO3::DynamicColorScale>(
-      ziruz_update_dynamic_colorscale, c(), scale.id, std::string("depth 2"), QVO3::Color{},
-      make<QVO3::ScaleType>(QVO3::ScaleType::Discrete{}), std::string(""), false, std::string(""), kPublic,
-      Intervals(), Quanta(), ScaleConstraint()));
+  const auto updated = ok(
+      call<QVO3::DynamicColorScale>(ziruz_update_dynamic_colorscale, c(), scale.id, std::string("depth 2"),
+                                    QVO3::Color{}, make<QVO3::ScaleType>(QVO3::ScaleType::Discrete{}), std::string(""),
+                                    false, std::string(""), kPublic, Intervals(), Quanta(), ScaleConstraint()));
   EXPECT_EQ(updated.id, scale.id);
   EXPECT_EQ(updated.label, "depth 2");
   EXPECT_TRUE(std::holds_alternative<QVO3::ScaleType::Discrete>(updated.scale_type.value));
@@ -243,8 +243,8 @@ TEST_F(StableColorSrsEntries, RefusedInputsAreReportedAndNothingIsSent) {
        "Unexpected unknown map type as input"},
       {"new scale of unknown type",
        err(call<QVO3::DynamicColorScale>(ziruz_insert_dynamic_colorscale, c(), std::string("s"), QVO3::Color{},
-                                         unknown_scale, std::string("s"), false, std::string(""), kPublic,
-                                         Intervals(), Quanta(), ScaleConstraint())),
+                                         unknown_scale, std::string("s"), false, std::string(""), kPublic, Intervals(),
+                                         Quanta(), ScaleConstraint())),
        "Cannot accept an unknown scale as input"},
       {"updated scale of unknown type",
        err(call<QVO3::DynamicColorScale>(ziruz_update_dynamic_colorscale, c(), std::int64_t{1}, std::string("s"),
@@ -266,8 +266,8 @@ TEST_F(StableColorSrsEntries, RefusedInputsAreReportedAndNothingIsSent) {
   }
   // A scale type index beyond Unknown does not even decode.
   const auto undecodable = err(call<QVO3::DynamicColorScale>(
-      ziruz_insert_dynamic_colorscale, c(), std::string("s"), QVO3::Color{}, Bytes{3, 0, 0, 0}, std::string("s"),
-      false, std::string(""), kPublic, Intervals(), Quanta(), ScaleConstraint()));
+      ziruz_insert_dynamic_colorscale, c(), std::string("s"), QVO3::Color{}, Bytes{3, 0, 0, 0}, std::string("s"), false,
+      std::string(""), kPublic, Intervals(), Quanta(), ScaleConstraint()));
   EXPECT_EQ(undecodable.message.rfind("Xcodec decode Error: ", 0), 0u) << undecodable.message;
   EXPECT_TRUE(server_->requests().empty());
 }
@@ -295,8 +295,7 @@ TEST_F(StableColorSrsEntries, QueryFiltersAreListedAndLoaded) {
   filter.mutable_spatial_filter()->mutable_bbox()->mutable_w()->set_z(2);
   const auto id = service_.add_query_filter(filter);
 
-  const auto summaries =
-      ok(call<std::vector<QVO3::QueryFilterSummaryXfer>>(ziruz_list_query_filter_summaries, c()));
+  const auto summaries = ok(call<std::vector<QVO3::QueryFilterSummaryXfer>>(ziruz_list_query_filter_summaries, c()));
   ASSERT_EQ(summaries.size(), 1u);
   EXPECT_EQ(summaries[0].id, id);
   EXPECT_TRUE(summaries[0].has_fc_filter && summaries[0].has_spatial_filter);
@@ -314,8 +313,8 @@ TEST_F(StableColorSrsEntries, QueryFiltersAreListedAndLoaded) {
 
 TEST_F(StableColorSrsEntries, EmptyListingsAreAnOkWithACountOfZero) {
   const Bytes empty = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (auto entry : {ziruz_list_colormaps, ziruz_list_dynamic_colorscales, ziruz_list_query_filter_summaries,
-                     ziruz_list_srs}) {
+  for (auto entry :
+       {ziruz_list_colormaps, ziruz_list_dynamic_colorscales, ziruz_list_query_filter_summaries, ziruz_list_srs}) {
     std::uint8_t* out = nullptr;
     const auto length = entry(c(), &out);
     EXPECT_EQ(Bytes(out, out + length), empty);

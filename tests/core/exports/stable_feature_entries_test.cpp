@@ -71,8 +71,8 @@ class StableFeatureEntries : public ::testing::Test {
   QVO3::Result<QVO3::LockInfoXfer> acquire(std::int64_t feature) {
     const Bytes id = arg(feature), box = arg(std::optional<QVO3::BoundingBox>()), width = arg(std::optional<double>());
     std::uint8_t* out = nullptr;
-    const auto n = ziruz_acquire_lock(client_, id.data(), id.size(), box.data(), box.size(), width.data(),
-                                      width.size(), &out);
+    const auto n =
+        ziruz_acquire_lock(client_, id.data(), id.size(), box.data(), box.size(), width.data(), width.size(), &out);
     return take<QVO3::LockInfoXfer>(out, n);
   }
   QVO3::Result<std::vector<QVO3::LockInfoXfer>> locks(std::int64_t feature) {

@@ -244,12 +244,12 @@ TEST_F(CallLayerTest, UnknownFieldsAreDropped) {
 
 TEST(CallLayerStatus, AnswerWithoutGrpcStatusIsNamedByItsHttpStatus) {
   const std::vector<std::pair<int, StatusCode>> cases = {
-      {400, StatusCode::Internal},        {401, StatusCode::Unauthenticated}, {403, StatusCode::PermissionDenied},
-      {404, StatusCode::Unimplemented},   {429, StatusCode::Unavailable},     {502, StatusCode::Unavailable},
-      {503, StatusCode::Unavailable},     {504, StatusCode::Unavailable},     {500, StatusCode::Unknown}};
+      {400, StatusCode::Internal},      {401, StatusCode::Unauthenticated}, {403, StatusCode::PermissionDenied},
+      {404, StatusCode::Unimplemented}, {429, StatusCode::Unavailable},     {502, StatusCode::Unavailable},
+      {503, StatusCode::Unavailable},   {504, StatusCode::Unavailable},     {500, StatusCode::Unknown}};
   for (const auto& [http, code] : cases) {
-    const Status s = detail::status_from_transport(
-        14, "Received http2 header with status: " + std::to_string(http), "");
+    const Status s =
+        detail::status_from_transport(14, "Received http2 header with status: " + std::to_string(http), "");
     EXPECT_EQ(s.code, code) << http;
     EXPECT_EQ(s.message, "grpc-status header missing, mapped from HTTP status code " + std::to_string(http));
   }

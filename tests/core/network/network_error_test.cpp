@@ -67,7 +67,8 @@ std::vector<ReadCase> read_cases() {
   const std::string u64_max = std::to_string(std::numeric_limits<std::uint64_t>::max());
   const std::string tri3 = R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1,2]},)"
                            R"("vertices":[{"x":1,"y":2,"z":3},{"x":4.5,"y":-5.25,"z":6},{"x":-7,"y":8,"z":0.001}]}})";
-  const NetworkError tri3_expected(K::DegeneratedTriangle, DegeneratedTriangleData{Triangle{{0, 1, 2}}, {kP1, kP2, kP3}});
+  const NetworkError tri3_expected(K::DegeneratedTriangle,
+                                   DegeneratedTriangleData{Triangle{{0, 1, 2}}, {kP1, kP2, kP3}});
 
   return {
       // The cases that matter most.
@@ -79,7 +80,11 @@ std::vector<ReadCase> read_cases() {
       {"DataKindGivenBare", R"("AreaAlreadyLocked")", internal()},
       {"UnknownKindString", R"("NoSuchKind")", internal()},
       {"UnknownKindObject", R"({"NoSuchKind":{"id":1}})", internal()},
-      {"ProtobufBytes", std::string("\x08\x96\x01\x12\x03" "abc", 8), internal()},
+      {"ProtobufBytes",
+       std::string("\x08\x96\x01\x12\x03"
+                   "abc",
+                   8),
+       internal()},
       {"DegeneratedTriangleTwoVertices",
        R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1,2]},"vertices":[{"x":1,"y":2,"z":3},{"x":4,"y":5,"z":6}]}})",
        internal()},
@@ -126,9 +131,9 @@ std::vector<ReadCase> read_cases() {
        R"("broken":{"vertices":[0,1,2]}}})",
        tri3_expected},
       {"RecordAsArray", R"({"SrsStillInUse":[4]})", NetworkError(K::SrsStillInUse, FcCountData{4})},
-      {"NestedRecordsAsArrays", R"({"SafeAreaPointAdded":[[1,2,3]]})", NetworkError(K::SafeAreaPointAdded, PointData{kP1})},
-      {"TriangleAsArray",
-       R"({"DegeneratedTriangle":[[[0,1,2]],[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]]})", tri3_expected},
+      {"NestedRecordsAsArrays", R"({"SafeAreaPointAdded":[[1,2,3]]})",
+       NetworkError(K::SafeAreaPointAdded, PointData{kP1})},
+      {"TriangleAsArray", R"({"DegeneratedTriangle":[[[0,1,2]],[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]]})", tri3_expected},
       {"RecordArrayTooShort", R"({"SafeAreaPointAdded":{"point":[1,2]}})", internal()},
       {"RecordArrayTooLong", R"({"SafeAreaPointAdded":{"point":[1,2,3,4]}})", internal()},
       {"KindRecordArrayTooLong", R"({"SrsStillInUse":[4,5]})", internal()},
@@ -150,7 +155,8 @@ std::vector<ReadCase> read_cases() {
       {"DegeneratedTriangleFourVertices",
        R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1,2]},"vertices":[[1,2,3],[1,2,3],[1,2,3],[1,2,3]]}})",
        internal()},
-      {"BrokenTwoIndices", R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1]},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
+      {"BrokenTwoIndices",
+       R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1]},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
        internal()},
       {"BrokenNegativeIndex",
        R"({"DegeneratedTriangle":{"broken":{"vertices":[0,-1,2]},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
@@ -162,9 +168,11 @@ std::vector<ReadCase> read_cases() {
        R"({"DegeneratedTriangle":{"broken":{"vertices":{"a":0,"b":1,"c":2}},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
        internal()},
       {"BrokenMaxIndex",
-       R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1,)" + u64_max + R"(]},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
-       NetworkError(K::DegeneratedTriangle,
-                    DegeneratedTriangleData{Triangle{{0, 1, std::numeric_limits<std::uint64_t>::max()}}, {kP1, kP2, kP3}})},
+       R"({"DegeneratedTriangle":{"broken":{"vertices":[0,1,)" + u64_max +
+           R"(]},"vertices":[[1,2,3],[4.5,-5.25,6],[-7,8,0.001]]}})",
+       NetworkError(
+           K::DegeneratedTriangle,
+           DegeneratedTriangleData{Triangle{{0, 1, std::numeric_limits<std::uint64_t>::max()}}, {kP1, kP2, kP3}})},
 
       // Signed integers.
       {"IdWithExponent", R"({"GeometryNotInsideQueryBoundingBox":{"id":1e2}})", internal()},
@@ -355,7 +363,8 @@ std::vector<WriteCase> write_cases() {
       {"InvalidUtf8InNodeLinks", NetworkError(K::ElementReferencedInZivi, NodeLinksData{json{{"k", "\xC3"}}}),
        StatusCode::FailedPrecondition, R"("Internal")"},
       {"NodeLinksTooDeep",
-       NetworkError(K::FeatureReferencedInZivi, NodeLinksData{json::parse(nested_arrays(kMaxNetworkErrorJsonDepth - 1))}),
+       NetworkError(K::FeatureReferencedInZivi,
+                    NodeLinksData{json::parse(nested_arrays(kMaxNetworkErrorJsonDepth - 1))}),
        StatusCode::FailedPrecondition, R"("Internal")"},
   };
 }
@@ -403,17 +412,28 @@ TEST(RoundTrip, SafeAreaPointAddedKeepsThePointExactly) {
 
 NetworkErrorData sample_data(NetworkErrorShape shape) {
   switch (shape) {
-    case NetworkErrorShape::None: return NoData{};
-    case NetworkErrorShape::NodeLinks: return NodeLinksData{json::parse(R"([{"id":5,"parent_id":null}])")};
-    case NetworkErrorShape::ChildLinks: return ChildLinksData{json::parse(R"({"x":[1,2.5,"s"]})")};
-    case NetworkErrorShape::Id: return IdData{std::numeric_limits<std::int64_t>::min()};
-    case NetworkErrorShape::Point: return PointData{kP2};
-    case NetworkErrorShape::Points: return PointsData{{kP1, kP2, kP3, kP1}};
-    case NetworkErrorShape::BBox: return BBoxData{BoundingBox{kP3, {1, 2, 3}, {-4, 5, 6}, {7, 8, -9.5}}};
-    case NetworkErrorShape::FeatureName: return FeatureNameData{"Horizon \xE2\x80\x93 top"};
-    case NetworkErrorShape::DegeneratedTriangle: return DegeneratedTriangleData{Triangle{{3, 3, 4}}, {kP1, kP2, kP3}};
-    case NetworkErrorShape::FeatureId: return FeatureIdData{std::numeric_limits<std::int64_t>::max()};
-    case NetworkErrorShape::FcCount: return FcCountData{std::numeric_limits<std::uint64_t>::max()};
+    case NetworkErrorShape::None:
+      return NoData{};
+    case NetworkErrorShape::NodeLinks:
+      return NodeLinksData{json::parse(R"([{"id":5,"parent_id":null}])")};
+    case NetworkErrorShape::ChildLinks:
+      return ChildLinksData{json::parse(R"({"x":[1,2.5,"s"]})")};
+    case NetworkErrorShape::Id:
+      return IdData{std::numeric_limits<std::int64_t>::min()};
+    case NetworkErrorShape::Point:
+      return PointData{kP2};
+    case NetworkErrorShape::Points:
+      return PointsData{{kP1, kP2, kP3, kP1}};
+    case NetworkErrorShape::BBox:
+      return BBoxData{BoundingBox{kP3, {1, 2, 3}, {-4, 5, 6}, {7, 8, -9.5}}};
+    case NetworkErrorShape::FeatureName:
+      return FeatureNameData{"Horizon \xE2\x80\x93 top"};
+    case NetworkErrorShape::DegeneratedTriangle:
+      return DegeneratedTriangleData{Triangle{{3, 3, 4}}, {kP1, kP2, kP3}};
+    case NetworkErrorShape::FeatureId:
+      return FeatureIdData{std::numeric_limits<std::int64_t>::max()};
+    case NetworkErrorShape::FcCount:
+      return FcCountData{std::numeric_limits<std::uint64_t>::max()};
   }
   return NoData{};
 }
@@ -460,12 +480,12 @@ TEST(Table, FiftyFiveKindsInDeclarationOrder) {
 TEST(Table, StatusCodes) {
   std::size_t counts[17] = {};
   for (const K kind : all_network_error_kinds()) ++counts[static_cast<int>(network_error_status_code(kind))];
-  EXPECT_EQ(counts[16], 2u);   // Unauthenticated
-  EXPECT_EQ(counts[7], 1u);    // PermissionDenied
-  EXPECT_EQ(counts[5], 21u);   // NotFound
-  EXPECT_EQ(counts[9], 11u);   // FailedPrecondition
-  EXPECT_EQ(counts[3], 19u);   // InvalidArgument
-  EXPECT_EQ(counts[13], 1u);   // Internal
+  EXPECT_EQ(counts[16], 2u);  // Unauthenticated
+  EXPECT_EQ(counts[7], 1u);   // PermissionDenied
+  EXPECT_EQ(counts[5], 21u);  // NotFound
+  EXPECT_EQ(counts[9], 11u);  // FailedPrecondition
+  EXPECT_EQ(counts[3], 19u);  // InvalidArgument
+  EXPECT_EQ(counts[13], 1u);  // Internal
   EXPECT_EQ(network_error_status_code(K::NodeLinkNotFound), StatusCode::NotFound);
   EXPECT_EQ(network_error_status_code(K::NormalizedZeroNormal), StatusCode::FailedPrecondition);
   EXPECT_EQ(network_error_status_code(K::SrsInsertionError), StatusCode::InvalidArgument);
@@ -510,10 +530,11 @@ TEST(NetworkErrorRecord, DebugString) {
   EXPECT_EQ(NetworkError(K::SafeAreaPointAdded, PointData{Point{1, 2.5, -3}}).debug_string(),
             "SafeAreaPointAdded { point: Point { x: 1.0, y: 2.5, z: -3.0 } }");
   EXPECT_EQ(NetworkError(K::SrsStillInUse, FcCountData{4}).debug_string(), "SrsStillInUse { fc_count: 4 }");
-  EXPECT_EQ(NetworkError(K::DegeneratedTriangle, DegeneratedTriangleData{Triangle{{0, 1, 2}}, {kP1, kP1, kP1}})
-                .debug_string(),
-            "DegeneratedTriangle { broken: Triangle { vertices: [0, 1, 2] }, vertices: [Point { x: 1.0, y: 2.0, z: 3.0 }, "
-            "Point { x: 1.0, y: 2.0, z: 3.0 }, Point { x: 1.0, y: 2.0, z: 3.0 }] }");
+  EXPECT_EQ(
+      NetworkError(K::DegeneratedTriangle, DegeneratedTriangleData{Triangle{{0, 1, 2}}, {kP1, kP1, kP1}})
+          .debug_string(),
+      "DegeneratedTriangle { broken: Triangle { vertices: [0, 1, 2] }, vertices: [Point { x: 1.0, y: 2.0, z: 3.0 }, "
+      "Point { x: 1.0, y: 2.0, z: 3.0 }, Point { x: 1.0, y: 2.0, z: 3.0 }] }");
   EXPECT_EQ(NetworkError(K::LinkHasChildLinks, ChildLinksData{json::array({1, 2})}).debug_string(),
             "LinkHasChildLinks { child_links: [1,2] }");
 }

@@ -44,7 +44,8 @@ class SfsTransferTest : public ::testing::Test {
 // Bytes that differ from chunk to chunk, so a chunk in the wrong place shows.
 SfsBytes pattern(std::size_t size, char salt) {
   SfsBytes data(size);
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i % 251) + static_cast<std::size_t>(salt));
+  for (std::size_t i = 0; i < size; ++i)
+    data[i] = static_cast<std::uint8_t>((i % 251) + static_cast<std::size_t>(salt));
   return data;
 }
 
@@ -65,8 +66,8 @@ std::vector<std::string> frames(const StandinServer::RecordedRequest& request, c
     }
     const auto& chunk = message.buffer();
     EXPECT_TRUE(chunk.has_chunk_id());
-    lines.push_back(fmt::format("{} {} {}", wire::ChunkType_Name(chunk.chunk_type()), chunk.chunk_id(),
-                                chunk.buffer().size()));
+    lines.push_back(
+        fmt::format("{} {} {}", wire::ChunkType_Name(chunk.chunk_type()), chunk.chunk_id(), chunk.buffer().size()));
     auto& files = received.at(static_cast<std::size_t>(chunk.chunk_type()));
     if (files.size() <= chunk.chunk_id()) files.resize(chunk.chunk_id() + 1);
     files[chunk.chunk_id()].insert(files[chunk.chunk_id()].end(), chunk.buffer().begin(), chunk.buffer().end());
@@ -148,8 +149,7 @@ TEST_F(SfsTransferTest, FailingProducerCancelsTheUpload) {
   for (std::size_t i = 0; i < requests[0].messages.size(); ++i) EXPECT_EQ(requests[0].messages[i], produced[i]);
 }
 
-wire::DownloadFeatureAsSfsResponse chunk(wire::ChunkType type, std::optional<std::uint64_t> number,
-                                         std::string data) {
+wire::DownloadFeatureAsSfsResponse chunk(wire::ChunkType type, std::optional<std::uint64_t> number, std::string data) {
   wire::DownloadFeatureAsSfsResponse message;
   auto& buffer = *message.mutable_buffer();
   buffer.set_chunk_type(type);
@@ -174,10 +174,10 @@ TEST_F(SfsTransferTest, DownloadAssemblesInterleavedChunks) {
   without_chunk.set_lock("L2");
 
   Reply reply;
-  for (const auto& m : {opens_second, chunk(wire::PropertyChunk, 0, "p"),
-                        with_lock(chunk(wire::GeometryChunk, 0, "a1"), "L0"), with_lock(extends_second, "L1"),
-                        chunk(wire::ImageData, 2, "i"), chunk(wire::GeometryChunk, std::nullopt, "a2"),
-                        chunk(static_cast<wire::ChunkType>(7), 2, "c1"), without_chunk}) {
+  for (const auto& m :
+       {opens_second, chunk(wire::PropertyChunk, 0, "p"), with_lock(chunk(wire::GeometryChunk, 0, "a1"), "L0"),
+        with_lock(extends_second, "L1"), chunk(wire::ImageData, 2, "i"), chunk(wire::GeometryChunk, std::nullopt, "a2"),
+        chunk(static_cast<wire::ChunkType>(7), 2, "c1"), without_chunk}) {
     reply.messages.push_back(StandinServer::bytes(m));
   }
   server_->script(kDownload, reply);

@@ -34,14 +34,10 @@ bool has_long_varint_run(std::string_view data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const google::protobuf::Message* const kTypes[] = {
-      &qvo::wire::Point3::default_instance(),
-      &qvo::wire::Ray3::default_instance(),
-      &qvo::wire::MultiLineString3::default_instance(),
-      &qvo::wire::RepeatedMultiPolygon3::default_instance(),
-      &qvo::wire::AttributeValue::default_instance(),
-      &qvo::wire::AreaLimiter::default_instance(),
-      &qvo::wire::SrsParams::default_instance(),
-      &qvo::wire::SrsDefinition::default_instance(),
+      &qvo::wire::Point3::default_instance(),           &qvo::wire::Ray3::default_instance(),
+      &qvo::wire::MultiLineString3::default_instance(), &qvo::wire::RepeatedMultiPolygon3::default_instance(),
+      &qvo::wire::AttributeValue::default_instance(),   &qvo::wire::AreaLimiter::default_instance(),
+      &qvo::wire::SrsParams::default_instance(),        &qvo::wire::SrsDefinition::default_instance(),
       &google::protobuf::Timestamp::default_instance(),
   };
   const auto& prototype = *kTypes[data[0] % (sizeof(kTypes) / sizeof(kTypes[0]))];

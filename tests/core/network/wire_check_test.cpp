@@ -68,7 +68,10 @@ const google::protobuf::DescriptorPool& test_pool() {
             field { name: "ints" number: 2 label: LABEL_REPEATED type: TYPE_INT32 }
             field { name: "fixeds" number: 3 label: LABEL_REPEATED type: TYPE_FIXED64 }
             field {
-              name: "floats" number: 4 label: LABEL_REPEATED type: TYPE_FLOAT
+              name: "floats"
+              number: 4
+              label: LABEL_REPEATED
+              type: TYPE_FLOAT
               options { packed: false }
             }
             field { name: "blob" number: 5 label: LABEL_OPTIONAL type: TYPE_BYTES }
@@ -148,8 +151,7 @@ std::vector<Case> cases() {
       {"point", point3, "09 00 00 00 00 00 00 F0 3F 11 00 00 00 00 00 00 00 40 19 00 00 00 00 00 00 08 40", kOk},
       {"scalar read twice", point3, "19 00 00 00 00 00 00 F0 3F 19 00 00 00 00 00 00 00 40", kOk},
       {"ray", ray3, "0A 09 19 00 00 00 00 00 00 F0 3F 12 00", kOk},
-      {"line string of three points", *LineString3::descriptor(), "0A 00 0A 09 09 00 00 00 00 00 00 F0 3F 0A 00",
-       kOk},
+      {"line string of three points", *LineString3::descriptor(), "0A 00 0A 09 09 00 00 00 00 00 00 F0 3F 0A 00", kOk},
       {"multi line string", *MultiLineString3::descriptor(), "0A 04 0A 00 0A 00 0A 00", kOk},
       {"colour", *Color::descriptor(), "0D 00 00 80 3F 15 00 00 00 3F", kOk},
       {"attribute not set", *AttributeValue::descriptor(), "BA 3E 00", kOk},
@@ -565,8 +567,8 @@ TEST(WireCheck, FuzzedInputsAgreeWithLibprotobuf) {
       ++accepted;
       const bool parsed = new_message(seed.type)->ParseFromString(data);
       if (!parsed) ++long_prefixes;
-      ASSERT_TRUE(parsed || has_long_varint_run(data)) << "accepted but libprotobuf refuses, seed "
-                                                       << seed.type.full_name() << ", " << data.size() << " bytes";
+      ASSERT_TRUE(parsed || has_long_varint_run(data))
+          << "accepted but libprotobuf refuses, seed " << seed.type.full_name() << ", " << data.size() << " bytes";
     }
   }
   // Both outcomes must be exercised for the property to mean anything.

@@ -43,8 +43,7 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"colour scale delete uses field 2",
        make<DeleteColorscaleRequest>([](DeleteColorscaleRequest& r) { r.set_colorscale_to_delete(7); }), "10 07"},
       {"colour scheme delete uses field 1",
-       make<DeleteColorSchemeRequest>([](DeleteColorSchemeRequest& r) { r.set_color_scheme_to_delete(7); }),
-       "08 07"},
+       make<DeleteColorSchemeRequest>([](DeleteColorSchemeRequest& r) { r.set_color_scheme_to_delete(7); }), "08 07"},
       {"delete of id 0 is empty",
        make<DeleteColormapRequest>([](DeleteColormapRequest& r) { r.set_colormap_to_delete(0); }), ""},
       {"delete scheme of id 0 is empty",
@@ -59,26 +58,24 @@ const std::vector<EncodingCase>& encoding_cases() {
        make<CreateColormapRequest>([](CreateColormapRequest& r) { r.set_regex(""); }), "1A 00"},
       {"new colour scale regex is field 4",
        make<CreateColorscaleRequest>([](CreateColorscaleRequest& r) { r.set_regex("a"); }), "22 01 61"},
-      {"colour scale regex is field 5",
-       make<DynamicColorScale>([](DynamicColorScale& s) { s.set_regex("a"); }), "2A 01 61"},
+      {"colour scale regex is field 5", make<DynamicColorScale>([](DynamicColorScale& s) { s.set_regex("a"); }),
+       "2A 01 61"},
       {"map type is field 7 of the header",
        make<ColormapDesc>([](ColormapDesc& d) { d.set_map_type(ColorMapTypeConstraintDiscrete); }), "38 03"},
       {"segments are field 7 of the update",
        make<UpdateColormapRequest>([](UpdateColormapRequest& r) { r.add_segments(); }), "3A 00"},
       {"map type is field 6 of the create",
-       make<CreateColormapRequest>([](CreateColormapRequest& r) { r.set_map_type(ColorMapTypeDiscrete); }),
-       "30 01"},
+       make<CreateColormapRequest>([](CreateColormapRequest& r) { r.set_map_type(ColorMapTypeDiscrete); }), "30 01"},
       {"colour map segment: red is field 1",
-       make<ColormapSegment>([](ColormapSegment& s) { s.mutable_to_color()->set_r(1.0f); }),
-       "1A 05 0D 00 00 80 3F"},
+       make<ColormapSegment>([](ColormapSegment& s) { s.mutable_to_color()->set_r(1.0f); }), "1A 05 0D 00 00 80 3F"},
       {"colour scheme segment: red is field 1",
        make<ColorSchemeSegment>([](ColorSchemeSegment& s) { s.mutable_to_color()->set_r(1.0f); }),
        "12 05 0D 00 00 80 3F"},
       {"colour scale interval: alpha is field 1",
        make<DynamicColorValueInterval>([](DynamicColorValueInterval& i) { i.mutable_color()->set_a(1.0f); }),
        "1A 05 0D 00 00 80 3F"},
-      {"segment end value is a double",
-       make<ColormapSegment>([](ColormapSegment& s) { s.set_to_value(1.5); }), "11 00 00 00 00 00 00 F8 3F"},
+      {"segment end value is a double", make<ColormapSegment>([](ColormapSegment& s) { s.set_to_value(1.5); }),
+       "11 00 00 00 00 00 00 F8 3F"},
       {"interval end value is a double",
        make<DynamicColorValueInterval>([](DynamicColorValueInterval& i) { i.set_to_value(1.5); }),
        "21 00 00 00 00 00 00 F8 3F"},
@@ -89,13 +86,11 @@ const std::vector<EncodingCase>& encoding_cases() {
        make<ConstraintColormapInfos>([](ConstraintColormapInfos& c) { c.mutable_rgb_columns(); }), "2A 00"},
       {"empty hex column is a set member",
        make<ConstraintColormapInfos>([](ConstraintColormapInfos& c) { c.set_color_hex_column(""); }), "32 00"},
-      {"scale rgb columns carry alpha",
-       make<ConstraintDynamicColorScaleInfos>([](ConstraintDynamicColorScaleInfos& c) {
+      {"scale rgb columns carry alpha", make<ConstraintDynamicColorScaleInfos>([](ConstraintDynamicColorScaleInfos& c) {
          c.mutable_rgb_columns()->set_color_a_column("a");
        }),
        "2A 03 22 01 61"},
-      {"constraint label and order columns are 9 and 10",
-       make<ConstraintColormapInfos>([](ConstraintColormapInfos& c) {
+      {"constraint label and order columns are 9 and 10", make<ConstraintColormapInfos>([](ConstraintColormapInfos& c) {
          c.set_label_column("l");
          c.set_order_column("o");
        }),
@@ -107,20 +102,17 @@ const std::vector<EncodingCase>& encoding_cases() {
        "20 07"},
 
       // Query filters.
-      {"chown query filter",
-       make<ChownQueryFilterRequest>([](ChownQueryFilterRequest& r) {
+      {"chown query filter", make<ChownQueryFilterRequest>([](ChownQueryFilterRequest& r) {
          r.set_new_owner_id(5);
          r.set_query_filter_id(9);
        }),
        "18 05 20 09"},
-      {"transfer query filters",
-       make<TransferQueryFiltersRequest>([](TransferQueryFiltersRequest& r) {
+      {"transfer query filters", make<TransferQueryFiltersRequest>([](TransferQueryFiltersRequest& r) {
          r.set_old_owner_id(1);
          r.set_new_owner_id(2);
        }),
        "10 01 18 02"},
-      {"delete query filters packs the ids",
-       make<DeleteQueryFiltersRequest>([](DeleteQueryFiltersRequest& r) {
+      {"delete query filters packs the ids", make<DeleteQueryFiltersRequest>([](DeleteQueryFiltersRequest& r) {
          r.add_query_filter_ids(1);
          r.add_query_filter_ids(2);
          r.add_query_filter_ids(3);
@@ -134,23 +126,20 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"new filter without attribute filter", make<NewQueryFilter>([](NewQueryFilter&) {}), ""},
       {"stored filter with empty attribute filter",
        make<QueryFilter>([](QueryFilter& f) { f.set_attribute_filter(""); }), "32 00"},
-      {"stored filter with empty version filter",
-       make<QueryFilter>([](QueryFilter& f) { f.set_version_filter(""); }), "4A 00"},
-      {"filter features of nothing", make<FilterFeaturesRequest>([](FilterFeaturesRequest& r) {
-         r.set_filter_all(false);
-       }),
-       ""},
+      {"stored filter with empty version filter", make<QueryFilter>([](QueryFilter& f) { f.set_version_filter(""); }),
+       "4A 00"},
+      {"filter features of nothing",
+       make<FilterFeaturesRequest>([](FilterFeaturesRequest& r) { r.set_filter_all(false); }), ""},
       {"filter features by area", make<FilterFeaturesRequest>([](FilterFeaturesRequest& r) {
          r.set_filter_all(true);
          r.add_feature_list(4);
          r.mutable_area_limiter();
        }),
        "10 01 1A 01 04 22 00"},
-      {"negative owner id is a ten-byte varint",
-       make<NewQueryFilter>([](NewQueryFilter& f) { f.set_owner_id(-1); }), "10 FF FF FF FF FF FF FF FF FF 01"},
+      {"negative owner id is a ten-byte varint", make<NewQueryFilter>([](NewQueryFilter& f) { f.set_owner_id(-1); }),
+       "10 FF FF FF FF FF FF FF FF FF 01"},
       {"create query filter uses field 2",
-       make<CreateQueryFilterRequest>([](CreateQueryFilterRequest& r) { r.mutable_new_query_filter(); }),
-       "12 00"},
+       make<CreateQueryFilterRequest>([](CreateQueryFilterRequest& r) { r.mutable_new_query_filter(); }), "12 00"},
 
       // Data tables and constrained attributes.
       {"cell int 0", make<DataTableValue>([](DataTableValue& v) { v.set_int_(0); }), "10 00"},
@@ -163,43 +152,32 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"columns of a table",
        make<ListColumnsForTableRequest>([](ListColumnsForTableRequest& r) { r.mutable_table()->set_table_name("t"); }),
        "12 03 0A 01 74"},
-      {"column description",
-       make<GetColumnDescriptionRequest>([](GetColumnDescriptionRequest& r) {
+      {"column description", make<GetColumnDescriptionRequest>([](GetColumnDescriptionRequest& r) {
          r.mutable_table()->set_table_name("t");
          r.set_column("c");
        }),
        "12 03 0A 01 74 1A 01 63"},
-      {"constraint values of feature attributes",
-       make<GetConstraintValuesRequest>([](GetConstraintValuesRequest& r) {
+      {"constraint values of feature attributes", make<GetConstraintValuesRequest>([](GetConstraintValuesRequest& r) {
          r.add_attribute_ids(1);
          r.add_attribute_ids(2);
          r.set_attribute_type(Feature);
        }),
        "0A 02 01 02"},
       {"constraint values of model-tree properties",
-       make<GetConstraintValuesRequest>([](GetConstraintValuesRequest& r) { r.set_attribute_type(ZiVi); }),
-       "10 01"},
+       make<GetConstraintValuesRequest>([](GetConstraintValuesRequest& r) { r.set_attribute_type(ZiVi); }), "10 01"},
       {"float key is a double in field 2",
-       make<ConstraintValueList>([](ConstraintValueList& l) { l.set_float_key(2.5); }),
-       "11 00 00 00 00 00 00 04 40"},
-      {"int key 0 is written",
-       make<ConstraintValueList>([](ConstraintValueList& l) {
+       make<ConstraintValueList>([](ConstraintValueList& l) { l.set_float_key(2.5); }), "11 00 00 00 00 00 00 04 40"},
+      {"int key 0 is written", make<ConstraintValueList>([](ConstraintValueList& l) {
          l.add_fields()->set_field_id(1);
          l.set_int_key(0);
        }),
        "08 00 2A 02 08 01"},
-      {"32-bit float column", make<DataTableColumn>([](DataTableColumn& c) { c.set_column_type(DbFloat32); }),
-       "10 04"},
-      {"float database column", make<ColumnDescription>([](ColumnDescription& c) {
-         c.set_column_type(ColumnType_Float);
-       }),
-       "10 04"},
-      {"double database column", make<ColumnDescription>([](ColumnDescription& c) {
-         c.set_column_type(ColumnType_Double);
-       }),
-       "10 05"},
-      {"update puts the key last",
-       make<UpdateTableValuesRequest>([](UpdateTableValuesRequest& r) {
+      {"32-bit float column", make<DataTableColumn>([](DataTableColumn& c) { c.set_column_type(DbFloat32); }), "10 04"},
+      {"float database column",
+       make<ColumnDescription>([](ColumnDescription& c) { c.set_column_type(ColumnType_Float); }), "10 04"},
+      {"double database column",
+       make<ColumnDescription>([](ColumnDescription& c) { c.set_column_type(ColumnType_Double); }), "10 05"},
+      {"update puts the key last", make<UpdateTableValuesRequest>([](UpdateTableValuesRequest& r) {
          r.add_values();
          r.mutable_key()->mutable_value()->set_int_(3);
        }),
@@ -208,9 +186,7 @@ const std::vector<EncodingCase>& encoding_cases() {
   return cases;
 }
 
-TEST(WireColorsTables, EncodeExactlyAndReadBack) {
-  expect_encodings(encoding_cases());
-}
+TEST(WireColorsTables, EncodeExactlyAndReadBack) { expect_encodings(encoding_cases()); }
 
 TEST(WireColorsTables, DecodingFailuresNameTheirPath) {
   const std::vector<DecodeFailureCase> cases = {
@@ -358,8 +334,10 @@ TEST(WireColorsTables, EmptyListsOverTheStandin) {
   auto server = test::StandinServer::start();
   net::CallLayer layer(test::make_test_channel(*server));
   const char* const paths[] = {
-      "/QvoStableColorMapApi/ListColormaps", "/QvoColorSchemeApi/ListColorScheme",
-      "/QvoStableDynamicColorScalesApi/ListColorscales", "/QvoStableQueryFilterApi/ListQueryFilterSummaries",
+      "/QvoStableColorMapApi/ListColormaps",
+      "/QvoColorSchemeApi/ListColorScheme",
+      "/QvoStableDynamicColorScalesApi/ListColorscales",
+      "/QvoStableQueryFilterApi/ListQueryFilterSummaries",
       "/QvoStableDataTableApi/ListAllTables",
   };
   for (const char* path : paths) server->script(path, test::StandinServer::Reply{});

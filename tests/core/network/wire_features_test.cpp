@@ -41,13 +41,11 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"delete class id is field 2", make<DeleteFeatureClassRequest>([](auto& r) { r.set_feature_class_id(7); }),
        "10 07"},
       {"delete class id 0", make<DeleteFeatureClassRequest>([](auto& r) { r.set_feature_class_id(0); }), ""},
-      {"negative id is a ten-byte varint",
-       make<DeleteFeatureClassRequest>([](auto& r) { r.set_feature_class_id(-1); }),
+      {"negative id is a ten-byte varint", make<DeleteFeatureClassRequest>([](auto& r) { r.set_feature_class_id(-1); }),
        "10 FF FF FF FF FF FF FF FF FF 01"},
-      {"get class id is field 1",
-       make<GetFeatureClassDescriptionRequest>([](auto& r) { r.set_feature_class_id(7); }), "08 07"},
-      {"create class with only an owner", make<CreateFeatureClassRequest>([](auto& r) { r.set_owner_id(3); }),
-       "40 03"},
+      {"get class id is field 1", make<GetFeatureClassDescriptionRequest>([](auto& r) { r.set_feature_class_id(7); }),
+       "08 07"},
+      {"create class with only an owner", make<CreateFeatureClassRequest>([](auto& r) { r.set_owner_id(3); }), "40 03"},
       {"change tags", make<ChangeFeatureClassTagRequest>([](auto& r) {
          r.set_feature_class_id(1);
          r.add_new_tags(TexturedGeometry);
@@ -55,8 +53,8 @@ const std::vector<EncodingCase>& encoding_cases() {
        }),
        "10 01 22 02 03 05"},
       {"change to no tags", make<ChangeFeatureClassTagRequest>([](auto& r) { r.set_feature_class_id(1); }), "10 01"},
-      {"snapshot of class 0 names it",
-       make<CreateFeatureClassSnapshotRequest>([](auto& r) { r.set_fc_id(0); }), "10 00"},
+      {"snapshot of class 0 names it", make<CreateFeatureClassSnapshotRequest>([](auto& r) { r.set_fc_id(0); }),
+       "10 00"},
       {"snapshot without a class", make<CreateFeatureClassSnapshotRequest>([](auto&) {}), ""},
       {"reset full model", make<ResetFullModelRequest>([](auto&) {}), ""},
 
@@ -106,8 +104,7 @@ const std::vector<EncodingCase>& encoding_cases() {
          r.add_feature_ids(2);
        }),
        "12 02 01 02"},
-      {"value without member is an empty record", make<FeatureAttribute>([](auto& r) { r.mutable_value(); }),
-       "1A 00"},
+      {"value without member is an empty record", make<FeatureAttribute>([](auto& r) { r.mutable_value(); }), "1A 00"},
       {"values at commit 0", make<GetFeatureAttributeValuesRequest>([](auto& r) {
          r.set_feature_id(7);
          r.set_commit_id(0);
@@ -134,9 +131,7 @@ const std::vector<EncodingCase>& encoding_cases() {
   return cases;
 }
 
-TEST(WireFeatures, EncodeExactlyAndReadBack) {
-  expect_encodings(encoding_cases());
-}
+TEST(WireFeatures, EncodeExactlyAndReadBack) { expect_encodings(encoding_cases()); }
 
 TEST(WireFeatures, TagListsKeepNumbersOrderAndDuplicates) {
   FeatureClassDescription description;

@@ -23,11 +23,11 @@ namespace qvo::wire {
 namespace {
 
 using test::DecodeFailureCase;
+using test::empty;
 using test::EncodingCase;
 using test::expect_decode_failures;
 using test::expect_encodings;
 using test::hex;
-using test::empty;
 using test::make;
 using test::MessagePtr;
 using test::unhex;
@@ -38,88 +38,78 @@ TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
       // Frames.
       {"upload header frame is tag 1", make<CreateFeatureStream>([](auto& s) { s.mutable_header(); }), "0A 00"},
       {"upload flags frame is tag 6", make<CreateFeatureStream>([](auto& s) { s.mutable_flags_buffer(); }), "32 00"},
-      {"update cell faces frame is tag 9",
-       make<UpdateFeatureStream>([](auto& s) { s.mutable_cell_faces_buffer(); }), "4A 00"},
+      {"update cell faces frame is tag 9", make<UpdateFeatureStream>([](auto& s) { s.mutable_cell_faces_buffer(); }),
+       "4A 00"},
       {"download flags frame is tag 7", make<LoadFeatureStream>([](auto& s) { s.mutable_flags_buffer(); }), "3A 00"},
-      {"download cell faces frame is tag 10",
-       make<LoadFeatureStream>([](auto& s) { s.mutable_cell_faces_buffer(); }), "52 00"},
+      {"download cell faces frame is tag 10", make<LoadFeatureStream>([](auto& s) { s.mutable_cell_faces_buffer(); }),
+       "52 00"},
       {"download footer frame is tag 5", make<LoadFeatureStream>([](auto& s) { s.mutable_footer(); }), "2A 00"},
       {"stream message without a frame", empty<LoadFeatureStream>(), ""},
       // Headers and footers.
       {"default upload header", empty<CreateFeatureStream::Header>(), ""},
       {"empty collection id still travels",
        make<CreateFeatureStream::Header>([](auto& h) { h.set_belongs_to_collection(""); }), "6A 00"},
-      {"upload header id and commit",
-       make<CreateFeatureStream::Header>([](auto& h) {
+      {"upload header id and commit", make<CreateFeatureStream::Header>([](auto& h) {
          h.set_id(unhex("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"));
          h.set_commit_id(3);
        }),
        "62 10 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 70 03"},
       {"update header keep_lock", make<UpdateFeatureStream::Header>([](auto& h) { h.set_keep_lock(true); }),
        "80 01 01"},
-      {"update header temporal z axis",
-       make<UpdateFeatureStream::Header>([](auto& h) { h.set_temporal_z_axis(true); }), "88 01 01"},
+      {"update header temporal z axis", make<UpdateFeatureStream::Header>([](auto& h) { h.set_temporal_z_axis(true); }),
+       "88 01 01"},
       {"update header empty srs member", make<UpdateFeatureStream::Header>([](auto& h) { h.mutable_update_srs(); }),
        "62 00"},
       {"update footer", make<UpdateFeatureStream::Footer>([](auto& f) { f.set_id("\x01"); }), "0A 01 01"},
-      {"subgeometry count 0 is written",
-       make<LoadFeatureStream::Header>([](auto& h) { h.set_subgeometry_count(0); }), "88 01 00"},
+      {"subgeometry count 0 is written", make<LoadFeatureStream::Header>([](auto& h) { h.set_subgeometry_count(0); }),
+       "88 01 00"},
       {"download footer with empty lock", make<LoadFeatureStream::Footer>([](auto& f) { f.set_lock(""); }), "0A 00"},
       {"download footer id only", make<LoadFeatureStream::Footer>([](auto& f) { f.set_id("\xAB"); }), "12 01 AB"},
       // Requests and answers.
       {"safe area width 0 is written", make<LoadFeatureRequest>([](auto& r) { r.set_safe_area_width(0.0); }),
        "51 00 00 00 00 00 00 00 00"},
       {"default load request", empty<LoadFeatureRequest>(), ""},
-      {"property ids travel packed",
-       make<LoadFeatureRequest>([](auto& r) {
+      {"property ids travel packed", make<LoadFeatureRequest>([](auto& r) {
          r.add_simplex_property_ids(7);
          r.add_simplex_property_ids(300);
        }),
        "22 03 07 AC 02"},
-      {"sub-geometry download has a two-byte key",
-       make<LoadFeatureRequest>([](auto& r) {
+      {"sub-geometry download has a two-byte key", make<LoadFeatureRequest>([](auto& r) {
          r.set_feature_id(5);
          r.set_allow_download_subgeometry(true);
        }),
        "10 05 80 01 01"},
-      {"created children",
-       make<CreateFeatureResponse>([](auto& r) {
+      {"created children", make<CreateFeatureResponse>([](auto& r) {
          r.add_created_children(3);
          r.add_created_children(4);
        }),
        "12 02 03 04"},
-      {"per-geometry attributes skip tag 2",
-       make<PerGeometryAttributeExtras>([](auto& e) {
+      {"per-geometry attributes skip tag 2", make<PerGeometryAttributeExtras>([](auto& e) {
          e.set_geom_id(9);
          e.add_constrained_attribute_mapping();
        }),
        "08 09 1A 00"},
       // Buffers.
-      {"empty binary member still travels",
-       make<PropertyBuffer>([](auto& b) { b.mutable_binary_buffer(); }), "62 00"},
-      {"property number and id",
-       make<PropertyBuffer>([](auto& b) {
+      {"empty binary member still travels", make<PropertyBuffer>([](auto& b) { b.mutable_binary_buffer(); }), "62 00"},
+      {"property number and id", make<PropertyBuffer>([](auto& b) {
          b.set_property_number(2);
          b.set_id("\x07");
          b.mutable_vec_floats32()->add_floats()->add_vec(1.0f);
        }),
        "08 02 32 01 07 52 08 12 06 0A 04 00 00 80 3F"},
-      {"three float32 values",
-       make<BinaryEncodedPropertyBuffer>([](auto& b) {
+      {"three float32 values", make<BinaryEncodedPropertyBuffer>([](auto& b) {
          b.set_data_length(3);
          b.set_data(unhex("00 00 80 3F 00 00 00 C0 00 00 00 3F"));  // 1.0, -2.0, 0.5
          b.set_tpe(BinaryEncodedFloat32);
        }),
        "18 03 22 0C 00 00 80 3F 00 00 00 C0 00 00 00 3F 28 01"},
-      {"bools travel packed",
-       make<BoolBuffer>([](auto& b) {
+      {"bools travel packed", make<BoolBuffer>([](auto& b) {
          b.add_bools(true);
          b.add_bools(false);
          b.add_bools(true);
        }),
        "12 03 01 00 01"},
-      {"first and last of ten elements missing",
-       make<BoolBuffer>([](auto& b) {
+      {"first and last of ten elements missing", make<BoolBuffer>([](auto& b) {
          b.set_missing_length(10);
          b.set_missing(unhex("01 02"));
        }),
@@ -142,8 +132,7 @@ TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
       // Grid records.
       {"default grid record", empty<GridExtras>(), ""},
       {"empty orientation still travels", make<GridExtras>([](auto& g) { g.mutable_orientation(); }), "12 00"},
-      {"grid record in tag order",
-       make<GridExtras>([](auto& g) {
+      {"grid record in tag order", make<GridExtras>([](auto& g) {
          g.set_sgrid_prop_alignment(CellAligned);
          g.add_split_faces_metadata();
          g.set_node_flags_esize(2);
@@ -156,15 +145,13 @@ TEST(WireGeometryStream, EncodeExactlyAndReadBack) {
       {"negative grid index", make<GridPoint>([](auto& p) { p.set_u(-1); }), "08 FF FF FF FF FF FF FF FF FF 01"},
       {"grid index origin", empty<GridPoint>(), ""},
       {"grid bound with lower only", make<GridBound>([](auto& b) { b.mutable_lower()->set_w(1); }), "0A 02 18 01"},
-      {"split node at the origin",
-       make<FullSplitNode>([](auto& n) {
+      {"split node at the origin", make<FullSplitNode>([](auto& n) {
          n.mutable_destination();
          for (bool shifted : {true, false, false, true, false, false, false, true}) n.add_shifted_cells(shifted);
        }),
        "12 00 1A 08 01 00 00 01 00 00 00 01"},
       {"cell face UPlus of cell 0", empty<CellFace>(), ""},
-      {"cell face WMinus of cell 5",
-       make<CellFace>([](auto& f) {
+      {"cell face WMinus of cell 5", make<CellFace>([](auto& f) {
          f.set_face_orientation(WMinus);
          f.set_cell_index(5);
        }),
@@ -341,8 +328,9 @@ TEST_F(GeometryMethodsTest, DownloadEndsAtTheFirstBadFrame) {
   LoadFeatureStream footer;
   footer.mutable_footer()->set_lock("");
   // A header, a header whose id came as a varint, and a footer that must never arrive.
-  server_->script("/QvoFeatureApi/load_feature2",
-                  Reply{{}, {StandinServer::bytes(header), unhex("0A 04 0A 00 50 01"), StandinServer::bytes(footer)}, {}});
+  server_->script(
+      "/QvoFeatureApi/load_feature2",
+      Reply{{}, {StandinServer::bytes(header), unhex("0A 04 0A 00 50 01"), StandinServer::bytes(footer)}, {}});
 
   LoadFeatureRequest request;
   request.set_feature_id(5);

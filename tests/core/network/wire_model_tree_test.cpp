@@ -44,7 +44,8 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"empty borehole is a set member", make<Borehole>([](Borehole& b) { b.mutable_empty(); }), "0A 00"},
       {"borehole without member", make<Borehole>([](Borehole&) {}), ""},
       {"cross section points are field 2",
-       make<CrossSectionResponse::Intersection>([](CrossSectionResponse::Intersection& i) { i.mutable_multi_points(); }),
+       make<CrossSectionResponse::Intersection>(
+           [](CrossSectionResponse::Intersection& i) { i.mutable_multi_points(); }),
        "12 00"},
       {"cross section polygons are field 5",
        make<CrossSectionResponse::Intersection>(
@@ -244,9 +245,7 @@ const std::vector<EncodingCase>& encoding_cases() {
   return cases;
 }
 
-TEST(WireModelTree, EncodeExactlyAndReadBack) {
-  expect_encodings(encoding_cases());
-}
+TEST(WireModelTree, EncodeExactlyAndReadBack) { expect_encodings(encoding_cases()); }
 
 TEST(WireModelTree, DecodingFailuresNameTheirPath) {
   const std::vector<DecodeFailureCase> cases = {

@@ -26,8 +26,7 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"optional double 0 is written", make<SingleRay>([](SingleRay& r) { r.set_max_bore_length(0.0); }),
        "11 00 00 00 00 00 00 00 00"},
       {"optional double unset", make<SingleRay>([](SingleRay&) {}), ""},
-      {"origin vertex of a line string still travels",
-       make<LineString2>([](LineString2& l) {
+      {"origin vertex of a line string still travels", make<LineString2>([](LineString2& l) {
          l.add_points();
          l.add_points()->set_x(1.0);
        }),
@@ -45,8 +44,7 @@ const std::vector<EncodingCase>& encoding_cases() {
        }),
        "32 04 08 01 10 02"},
       {"area limiter without selection", make<AreaLimiter>([](AreaLimiter&) {}), ""},
-      {"area limiter writes only what is set",
-       make<AreaLimiter>([](AreaLimiter& a) {
+      {"area limiter writes only what is set", make<AreaLimiter>([](AreaLimiter& a) {
          a.mutable_bbox();
          a.mutable_selection_srs()->set_srs_id(3);
          a.set_safe_area_width(0.0);
@@ -65,12 +63,9 @@ const std::vector<EncodingCase>& encoding_cases() {
       {"proj4 request for an EPSG code",
        make<GetProj4Request>([](GetProj4Request& r) { r.mutable_params()->mutable_epsg()->set_code(4326); }),
        "12 05 42 03 08 E6 21"},
-      {"EPSG code 0 is an empty member",
-       make<SrsParams>([](SrsParams& p) { p.mutable_epsg(); }), "42 00"},
-      {"empty WKT text is an empty member",
-       make<SrsParams>([](SrsParams& p) { p.mutable_wkt(); }), "32 00"},
-      {"axis swap X is the default",
-       make<CustomTransformation>([](CustomTransformation& t) {
+      {"EPSG code 0 is an empty member", make<SrsParams>([](SrsParams& p) { p.mutable_epsg(); }), "42 00"},
+      {"empty WKT text is an empty member", make<SrsParams>([](SrsParams& p) { p.mutable_wkt(); }), "32 00"},
+      {"axis swap X is the default", make<CustomTransformation>([](CustomTransformation& t) {
          t.set_x_axis_swap(X);
          t.set_y_axis_swap(Z);
        }),
@@ -82,9 +77,7 @@ const std::vector<EncodingCase>& encoding_cases() {
   return cases;
 }
 
-TEST(WireRecords, EncodeExactlyAndReadBack) {
-  expect_encodings(encoding_cases());
-}
+TEST(WireRecords, EncodeExactlyAndReadBack) { expect_encodings(encoding_cases()); }
 
 TEST(WireRecords, PresenceSurvivesTheRoundTrip) {
   SingleRay ray;

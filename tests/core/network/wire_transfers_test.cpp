@@ -30,10 +30,8 @@ using test::unhex;
 TEST(WireTransfers, EncodeExactlyAndReadBack) {
   const std::vector<EncodingCase> cases = {
       {"texture upload footer", make<StreamTextureForTinRequest>([](auto& r) { r.mutable_footer(); }), "5A 00"},
-      {"texture update footer", make<StreamTextureUpdateForTinRequest>([](auto& r) { r.mutable_footer(); }),
-       "5A 00"},
-      {"texture header with its 8-byte id",
-       make<StreamTextureForTinRequest>([](auto& r) {
+      {"texture update footer", make<StreamTextureUpdateForTinRequest>([](auto& r) { r.mutable_footer(); }), "5A 00"},
+      {"texture header with its 8-byte id", make<StreamTextureForTinRequest>([](auto& r) {
          auto& h = *r.mutable_header();
          h.set_tin_id(5);
          h.set_file_name("t.png");
@@ -43,19 +41,17 @@ TEST(WireTransfers, EncodeExactlyAndReadBack) {
        "3A 17 10 05 1A 05 74 2E 70 6E 67 20 81 90 03 32 08 01 00 00 00 00 00 00 00"},
       {"first texture chunk of an empty file is an empty member",
        make<StreamTextureUpdateForTinRequest>([](auto& r) { r.mutable_texture_chunk(); }), "4A 00"},
-      {"closing empty texture chunk",
-       make<StreamTextureForTinRequest>([](auto& r) {
+      {"closing empty texture chunk", make<StreamTextureForTinRequest>([](auto& r) {
          r.mutable_texture_chunk()->set_id(1);
          r.mutable_texture_chunk()->set_file_name("t");
        }),
        "4A 05 08 01 1A 01 74"},
       {"end of a texture file", make<StreamTextureForTinRequest>([](auto& r) { r.mutable_end()->set_name("t"); }),
        "52 03 0A 01 74"},
-      {"texture download request uses tag 2",
-       make<DownloadTextureForTinRequest>([](auto& r) { r.set_feature_id(12); }), "10 0C"},
+      {"texture download request uses tag 2", make<DownloadTextureForTinRequest>([](auto& r) { r.set_feature_id(12); }),
+       "10 0C"},
       {"feature without texture",
-       make<DownloadTextureForTinResponse>([](auto& r) { r.mutable_header()->set_no_textures(true); }),
-       "3A 02 28 01"},
+       make<DownloadTextureForTinResponse>([](auto& r) { r.mutable_header()->set_no_textures(true); }), "3A 02 28 01"},
       {"sfs upload header commit 0 is written",
        make<UploadNewFeatureFromSfsRequest::Header>([](auto& h) { h.set_commit_id(0); }), "18 00"},
       {"sfs upload header without commit", make<UploadNewFeatureFromSfsRequest::Header>([](auto&) {}), ""},
@@ -65,8 +61,7 @@ TEST(WireTransfers, EncodeExactlyAndReadBack) {
        make<UpdateFeatureFromSfsRequest::Header>([](auto& h) { h.set_commit_id(0); }), "08 00"},
       {"default sfs header still travels", make<UploadNewFeatureFromSfsRequest>([](auto& r) { r.mutable_header(); }),
        "0A 00"},
-      {"first image chunk is numbered 0",
-       make<UpdateFeatureFromSfsRequest>([](auto& r) {
+      {"first image chunk is numbered 0", make<UpdateFeatureFromSfsRequest>([](auto& r) {
          auto& b = *r.mutable_buffer();
          b.set_buffer("x");
          b.set_chunk_type(ImageData);
@@ -76,8 +71,8 @@ TEST(WireTransfers, EncodeExactlyAndReadBack) {
       {"sfs download of the latest version",
        make<DownloadFeatureAsSfsRequest>([](auto& r) { r.mutable_version()->mutable_latest_version(); }),
        "32 02 0A 00"},
-      {"empty lock of an sfs download is written",
-       make<DownloadFeatureAsSfsResponse>([](auto& r) { r.set_lock(""); }), "12 00"},
+      {"empty lock of an sfs download is written", make<DownloadFeatureAsSfsResponse>([](auto& r) { r.set_lock(""); }),
+       "12 00"},
       {"concave hull request with defaults", make<CalculateConcaveHullRequest>([](auto&) {}), ""},
       {"concave hull request ramping up",
        make<CalculateConcaveHullRequest>([](auto& r) { r.set_ramp_up_stepsize(true); }), "28 01"},
@@ -217,10 +212,9 @@ TEST_F(HullTransferTest, UploadSendsHeaderBuffersAndFooterUnderOneId) {
 TEST_F(HullTransferTest, FailingProducerCancelsTheUpload) {
   server_->script(kUploadHull, Reply::message(StandinServer::bytes(wire::GeometryHull{})));
   const HullUploadHeader header{42, wire::FeatureType_Tin, uuid(1), {}};
-  auto answer = upload_hull(QvoGeometryHullApiClient(*layer_).upload_hull_for_latest_geometry(), header,
-                            []() -> Result<std::optional<HullBuffer>, std::string> {
-                              return unexpected(std::string("hull: no vertices"));
-                            });
+  auto answer = upload_hull(
+      QvoGeometryHullApiClient(*layer_).upload_hull_for_latest_geometry(), header,
+      []() -> Result<std::optional<HullBuffer>, std::string> { return unexpected(std::string("hull: no vertices")); });
   ASSERT_FALSE(answer);
   ASSERT_EQ(answer.error().index(), 1u);
   EXPECT_EQ(std::get<1>(answer.error()), "hull: no vertices");

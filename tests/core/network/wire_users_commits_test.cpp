@@ -140,9 +140,7 @@ const std::vector<EncodingCase>& encoding_cases() {
   return cases;
 }
 
-TEST(WireUsersCommits, EncodeExactlyAndReadBack) {
-  expect_encodings(encoding_cases());
-}
+TEST(WireUsersCommits, EncodeExactlyAndReadBack) { expect_encodings(encoding_cases()); }
 
 TEST(WireUsersCommits, ReadingKeepsPresenceAndUnnamedNumbers) {
   User user;
@@ -183,7 +181,8 @@ TEST(WireUsersCommits, DecodingFailuresNameTheirFields) {
        "RequestedVersion.version: invalid wire type: LengthDelimited (expected Varint)"},
       {*Grantee::descriptor(), "0D 00 00 00 00", "Grantee.grantee: invalid wire type: ThirtyTwoBit (expected Varint)"},
       {*TaskInfo::descriptor(), "22 0B 0A 09 09 00 00 00 00 00 00 00 00",
-       "CalculateHull.initial_k: TaskPayload.tasks: TaskInfo.payload: invalid wire type: SixtyFourBit (expected Varint)"},
+       "CalculateHull.initial_k: TaskPayload.tasks: TaskInfo.payload: invalid wire type: SixtyFourBit (expected "
+       "Varint)"},
       {*CurrentUserInfo::descriptor(), "12 01 FF",
        "CurrentUserInfo.qvo_groups: invalid string value: data is not UTF-8 encoded"},
   };
@@ -228,9 +227,12 @@ TEST(WireUsersCommits, EveryPasswordFieldIsSecret) {
   }
   // The walk really reached the user records.
   const std::set<std::string> known = {
-      "qvo.wire.CreateUserRequest.initial_password",     "qvo.wire.ChangeUserPasswordRequest.new_password",
-      "qvo.wire.ChangeUserPasswordAsAdminRequest.new_password", "qvo.wire.CreateWebUserRequest.initial_password",
-      "qvo.wire.EditWebUserRequest.new_password",        "qvo.wire.ChangeWebUserPasswordRequest.old_password",
+      "qvo.wire.CreateUserRequest.initial_password",
+      "qvo.wire.ChangeUserPasswordRequest.new_password",
+      "qvo.wire.ChangeUserPasswordAsAdminRequest.new_password",
+      "qvo.wire.CreateWebUserRequest.initial_password",
+      "qvo.wire.EditWebUserRequest.new_password",
+      "qvo.wire.ChangeWebUserPasswordRequest.old_password",
       "qvo.wire.ChangeWebUserPasswordRequest.new_password",
   };
   for (const auto& name : known) EXPECT_TRUE(secret.count(name)) << name;

@@ -12,8 +12,8 @@ namespace qvo::geometry {
 namespace {
 
 template <class G>
-constexpr bool kCommonInterfaces = BaseGeometry<G, CachedPropertyTypes> && ReadableBaseGeometry<G> &&
-                                   CalculateBoundingBox<G> && ReadablePointSet<G> && WriteablePointSet<G>;
+constexpr bool kCommonInterfaces = BaseGeometry<G, CachedPropertyTypes>&& ReadableBaseGeometry<G>&&
+    CalculateBoundingBox<G>&& ReadablePointSet<G>&& WriteablePointSet<G>;
 
 static_assert(kCommonInterfaces<BufferedPointSet>);
 static_assert(kCommonInterfaces<BufferedTin> && ReadablePrimitiveBased<BufferedTin, Triangle> &&

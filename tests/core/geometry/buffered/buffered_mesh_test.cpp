@@ -123,10 +123,8 @@ TEST(BufferedMeshTest, ReserveIsExactAndCapped) {
   const std::size_t cap = kMaxReservedListBytes / sizeof(Point);
   const std::size_t huge = std::numeric_limits<std::size_t>::max();
   const std::vector<Case> cases = {
-      {"zero keeps the room", 3, 8, 0, 8},
-      {"enough free room", 3, 8, 5, 8},
-      {"exactly length plus n", 3, 8, 6, 9},
-      {"hint beyond the cap", 3, 8, cap, cap},
+      {"zero keeps the room", 3, 8, 0, 8},     {"enough free room", 3, 8, 5, 8},
+      {"exactly length plus n", 3, 8, 6, 9},   {"hint beyond the cap", 3, 8, cap, cap},
       {"sum would overflow", 3, 8, huge, cap},
   };
   for (const auto& c : cases) {

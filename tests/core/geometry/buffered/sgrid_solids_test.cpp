@@ -46,8 +46,8 @@ struct GridShape {
 };
 
 BufferedSGrid make_grid(GridShape shape) {
-  const GridBound bound{shape.lower,
-                        {shape.lower.x + shape.extents.x, shape.lower.y + shape.extents.y, shape.lower.z + shape.extents.z}};
+  const GridBound bound{
+      shape.lower, {shape.lower.x + shape.extents.x, shape.lower.y + shape.extents.y, shape.lower.z + shape.extents.z}};
   CommonData metadata(
       "solid", Point{1, 2, 3}, std::move(shape.properties),
       {{ObjectAttributeKey{ObjectAttributeKey::Oname{}}, ObjectAttributeValue{ObjectAttributeValue::String{"grid"}}}},

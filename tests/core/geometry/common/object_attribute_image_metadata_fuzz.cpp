@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using qvo::geometry::ObjectAttributeValue;
-  const ObjectAttributeValue value{ObjectAttributeValue::String{std::string(reinterpret_cast<const char*>(data), size)}};
+  const ObjectAttributeValue value{
+      ObjectAttributeValue::String{std::string(reinterpret_cast<const char*>(data), size)}};
   auto metadata = qvo::geometry::get_image_metadata(value);
   if (!metadata) return 0;
   auto again = qvo::geometry::get_image_metadata(ObjectAttributeValue::image_metadata(*metadata));

@@ -20,7 +20,9 @@ using V = ObjectAttributeValue;
 
 K segy(SegyAttributeKey key) { return {K::Segy{std::move(key)}}; }
 K extra_header(std::uint16_t n) { return segy({SegyAttributeKey::ExtraTextHeader{n}}); }
-K download(bool replace, std::optional<std::string> suffix) { return {K::AdditionalDownload{replace, std::move(suffix)}}; }
+K download(bool replace, std::optional<std::string> suffix) {
+  return {K::AdditionalDownload{replace, std::move(suffix)}};
+}
 K custom(std::string text) { return {K::Custom{std::move(text)}}; }
 
 V integer(std::int64_t v) { return {V::Integer{v}}; }
@@ -173,8 +175,7 @@ TEST(ObjectAttributeValueTest, TextForms) {
       {{V::Bool{true}}, "true", "Bool(true)"},
       {{V::Bool{false}}, "false", "Bool(false)"},
       {color(1, 1, 0, 0), "1/0/0/1", "Color(Color { a: 1.0, r: 1.0, g: 0.0, b: 0.0 })"},
-      {color(0.5f, 0.1f, 0.2f, 1e-7f), "0.1/0.2/0.0000001/0.5",
-       "Color(Color { a: 0.5, r: 0.1, g: 0.2, b: 1e-7 })"},
+      {color(0.5f, 0.1f, 0.2f, 1e-7f), "0.1/0.2/0.0000001/0.5", "Color(Color { a: 0.5, r: 0.1, g: 0.2, b: 1e-7 })"},
       {stamp(2024, 5, 1, 12, 0, 0, 0), "timestamp: 2024-05-01 12:00:00 UTCs", "TimeStamp(2024-05-01T12:00:00Z)"},
       {stamp(2024, 5, 1, 12, 0, 1, 500'000'000), "timestamp: 2024-05-01 12:00:01.500 UTCs",
        "TimeStamp(2024-05-01T12:00:01.500Z)"},
@@ -370,9 +371,8 @@ TEST(ObjectAttributeLookupTest, FirstEqualKeyElseNotSet) {
 // The straightforward merge: one scan of target per source entry.
 ObjectAttributes merge_by_scanning(ObjectAttributes source, ObjectAttributes target) {
   for (auto& [key, value] : source) {
-    auto it = std::find_if(target.begin(), target.end(), [&key](const ObjectAttribute& entry) {
-      return entry.first == key;
-    });
+    auto it =
+        std::find_if(target.begin(), target.end(), [&key](const ObjectAttribute& entry) { return entry.first == key; });
     if (it == target.end()) {
       target.emplace_back(std::move(key), std::move(value));
     } else if (it->second.is_not_set()) {
@@ -395,7 +395,10 @@ TEST(MergeAttributesTest, Cases) {
   const std::vector<Case> cases = {
       {"empty source", {}, {{a, integer(1)}, {b, {}}}, {{a, integer(1)}, {b, {}}}},
       {"empty target", {{b, integer(2)}, {a, integer(1)}}, {}, {{b, integer(2)}, {a, integer(1)}}},
-      {"set target value stays", {{a, integer(9)}}, {{c, text("x")}, {a, integer(1)}}, {{c, text("x")}, {a, integer(1)}}},
+      {"set target value stays",
+       {{a, integer(9)}},
+       {{c, text("x")}, {a, integer(1)}},
+       {{c, text("x")}, {a, integer(1)}}},
       {"empty target value filled in place",
        {{c, text("src")}, {a, integer(9)}},
        {{a, {}}, {b, integer(2)}},
@@ -510,7 +513,8 @@ TEST(ObjectAttributeBridgeTest, TimeStampsRoundDownToMilliseconds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(value_debug_text(c.value));
-    EXPECT_EQ(to_bridge(c.value), (QVO3::ObjectAttributeValue{QVO3::ObjectAttributeValue::TimeStamp{{c.milliseconds}}}));
+    EXPECT_EQ(to_bridge(c.value),
+              (QVO3::ObjectAttributeValue{QVO3::ObjectAttributeValue::TimeStamp{{c.milliseconds}}}));
   }
 }
 

@@ -130,7 +130,7 @@ TYPED_TEST(RepresentationTest, AppendMovesEverySlotAndEmptiesTheSource) {
   other.push(TestFixture::v(5));
   c.append(other);
   EXPECT_EQ(slots<T>(c), (std::vector<std::optional<T>>{TestFixture::v(1), std::nullopt, TestFixture::v(3),
-                                                         std::nullopt, TestFixture::v(5)}));
+                                                        std::nullopt, TestFixture::v(5)}));
   EXPECT_EQ(other.len(), 0u);
   other.push(TestFixture::v(6));
   EXPECT_EQ(owned_from_slot<T>(other.value_at(0)), TestFixture::v(6));
@@ -180,8 +180,10 @@ TEST(BufferedPropertyValuesTest, FloatEquality) {
     bool equal;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Case& c : std::vector<Case>{
-           {"same", 1.5, 1.5, true}, {"signed zeros", 0.0, -0.0, true}, {"NaN", nan, nan, false}, {"differ", 1, 2, false}}) {
+  for (const Case& c : std::vector<Case>{{"same", 1.5, 1.5, true},
+                                         {"signed zeros", 0.0, -0.0, true},
+                                         {"NaN", nan, nan, false},
+                                         {"differ", 1, 2, false}}) {
     BufferedPropertyValues<double> a;
     a.push(c.a);
     BufferedPropertyValues<double> b;
@@ -223,7 +225,8 @@ TEST(MillisecondTimestampTest, StoresMillisecondsAndReadsBack) {
        at(1969, 12, 31, 23, 59, 59, 500'000'000)},
       {"sub-millisecond digits dropped", at(2024, 5, 1, 8, 15, 42, 123'456'789), 1714551342123,
        at(2024, 5, 1, 8, 15, 42, 123'000'000)},
-      {"before the epoch floors", at(1969, 12, 31, 23, 59, 59, 999'999'999), -1, at(1969, 12, 31, 23, 59, 59, 999'000'000)},
+      {"before the epoch floors", at(1969, 12, 31, 23, 59, 59, 999'999'999), -1,
+       at(1969, 12, 31, 23, 59, 59, 999'000'000)},
       {"leap second spills into the next second", at(2016, 12, 31, 23, 59, 59, 1'250'000'000), 1483228800250,
        at(2017, 1, 1, 0, 0, 0, 250'000'000)},
   };
@@ -255,8 +258,14 @@ TEST(MillisecondTimestampTest, CountsOutOfReachAreDecodingErrors) {
     std::int64_t millis;
     bool in_reach;
   };
-  for (const Case& c : std::vector<Case>{{0, true}, {-500, true}, {last, true}, {first, true}, {last + 1, false},
-                                         {first - 1, false}, {max, false}, {min, false}}) {
+  for (const Case& c : std::vector<Case>{{0, true},
+                                         {-500, true},
+                                         {last, true},
+                                         {first, true},
+                                         {last + 1, false},
+                                         {first - 1, false},
+                                         {max, false},
+                                         {min, false}}) {
     auto decoded = decode_timestamp_millis(c.millis);
     EXPECT_EQ(decoded.has_value(), c.in_reach) << c.millis;
     if (c.in_reach) {
@@ -287,8 +296,9 @@ TEST(MillisecondTimestampTest, AppendJoinsBothDateTimeFormsValueByValue) {
 
   millis.append(full);
   EXPECT_EQ(full.len(), 0u);
-  EXPECT_EQ(slots<UtcDateTime>(millis), (std::vector<std::optional<UtcDateTime>>{
-                                            at(2000, 1, 1, 0, 0, 0), at(2024, 5, 1, 8, 15, 42, 123'000'000), std::nullopt}));
+  EXPECT_EQ(slots<UtcDateTime>(millis),
+            (std::vector<std::optional<UtcDateTime>>{at(2000, 1, 1, 0, 0, 0), at(2024, 5, 1, 8, 15, 42, 123'000'000),
+                                                     std::nullopt}));
 
   full.push(at(1999, 1, 1, 0, 0, 0, 1));
   full.append(millis);

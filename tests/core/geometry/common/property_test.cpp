@@ -44,11 +44,11 @@ TEST(PropertyAddValueTest, AcceptsOnlyTheOwnAlternative) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {"missing value of the own alternative", kPropertyValueIndex<double>, SinglePropertyValueContainer::missing<double>(),
-       true},
+      {"missing value of the own alternative", kPropertyValueIndex<double>,
+       SinglePropertyValueContainer::missing<double>(), true},
       {"Float32 into Float64", kPropertyValueIndex<double>, SinglePropertyValueContainer::of<float>(1.5F), false},
-      {"Timestamp into Timestamp", kPropertyValueIndex<UtcDateTime>, SinglePropertyValueContainer::present(UtcDateTime{}),
-       true},
+      {"Timestamp into Timestamp", kPropertyValueIndex<UtcDateTime>,
+       SinglePropertyValueContainer::present(UtcDateTime{}), true},
       {"String into VecInt", kPropertyValueIndex<std::vector<std::int64_t>>,
        SinglePropertyValueContainer::from_view(std::optional<std::string_view>("x")), false},
       {"Integer into Integer", kPropertyValueIndex<std::int64_t>, SinglePropertyValueContainer::of<std::int64_t>(7),
@@ -98,7 +98,8 @@ TEST(PropertyCopyTest, CopiesShareUntilTheFirstWrite) {
     std::size_t len_after;
   };
   const std::vector<Case> cases = {
-      {"push_value", [](Property<Cached>& p) { (void)p.raw.push_value(SinglePropertyValueContainer::present(3.0)); }, 3},
+      {"push_value", [](Property<Cached>& p) { (void)p.raw.push_value(SinglePropertyValueContainer::present(3.0)); },
+       3},
       {"add_value", [](Property<Cached>& p) { (void)p.raw.add_value(SinglePropertyValueContainer::present(3.0)); }, 3},
       {"reserve", [](Property<Cached>& p) { p.raw.data.reserve(10); }, 2},
       {"shrink_to_fit", [](Property<Cached>& p) { p.raw.data.shrink_to_fit(); }, 2},
@@ -208,7 +209,8 @@ TEST(SingleValueTest, FromViews) {
        SinglePropertyValueContainer::of<std::string>("")},
       {"doubles", SinglePropertyValueContainer::from_view(std::optional<std::span<const double>>(doubles)),
        SinglePropertyValueContainer::present(doubles)},
-      {"empty floats", SinglePropertyValueContainer::from_view(std::optional<std::span<const float>>(std::span<const float>())),
+      {"empty floats",
+       SinglePropertyValueContainer::from_view(std::optional<std::span<const float>>(std::span<const float>())),
        SinglePropertyValueContainer::present(std::vector<float>())},
       {"absent integers", SinglePropertyValueContainer::from_view(std::optional<std::span<const std::int64_t>>()),
        SinglePropertyValueContainer::missing<std::vector<std::int64_t>>()},
@@ -230,7 +232,8 @@ TEST(PropertyDebugTest, Texts) {
       {debug_string(property<std::vector<std::int64_t>>("v").raw.data), "VecInt(CachedPropertyContainer<Vec<i64>>)"},
       {debug_string(SinglePropertyValueContainer::of<std::string>("a\"b")), R"(String(Some("a\"b")))"},
       {debug_string(SinglePropertyValueContainer::missing<bool>()), "Bool(None)"},
-      {debug_string(SinglePropertyValueContainer::present(std::vector<float>{1.5F, 2.0F})), "VecFloat32(Some([1.5, 2.0]))"},
+      {debug_string(SinglePropertyValueContainer::present(std::vector<float>{1.5F, 2.0F})),
+       "VecFloat32(Some([1.5, 2.0]))"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
 }
@@ -275,7 +278,8 @@ using Scripted = ScriptedPropertyTypes;
 
 Property<Scripted> scripted(std::string name, std::vector<Outcome<std::optional<double>>> items) {
   return Property<Scripted>{
-      true, RawProperty<Scripted>{std::move(name), PropertyContainer<Scripted>::of<double>({std::move(items), "", 0, 0})}};
+      true,
+      RawProperty<Scripted>{std::move(name), PropertyContainer<Scripted>::of<double>({std::move(items), "", 0, 0})}};
 }
 
 TEST(PropertyBufferTest, BuffersIntoMemory) {

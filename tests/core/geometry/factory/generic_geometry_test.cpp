@@ -254,8 +254,8 @@ TEST(GenericGeometryTest, WriteableBecomesReadableKeepingKindsAndPayloads) {
   BufferedMesh<Triangle> mesh("tin", Point{}, float_properties({"a"}), {}, false);
   mesh.add_point({0, 0, 0});
   const Point* vertex_data = mesh.get_points().data();
-  BufferedVoxet grid("grid", Point{}, GridBound{{0, 0, 0}, {1, 1, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}, {},
-                     false, std::nullopt, std::nullopt);
+  BufferedVoxet grid("grid", Point{}, GridBound{{0, 0, 0}, {1, 1, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {}, {}, false,
+                     std::nullopt, std::nullopt);
   Writeable elevation = Writeable::make<GeometryKind::Voxet>(std::move(grid));
   ASSERT_TRUE(elevation.set_kind(GeometryKind::ElevationGrid));
   std::vector<Writeable> parts;
@@ -303,7 +303,8 @@ TEST(GenericGeometryTest, CopiesShareBuffersAndBufferingKeepsTheKind) {
 // Copies of one geometry are read and extended on several threads: the
 // shared buffers are never written, each thread's first write copies them.
 TEST(GenericGeometryThreadsTest, CopiesAreReadAndExtendedConcurrently) {
-  const Geometry shared = collection("c", {line_set({{0, 0, 0}, {1, 1, 1}}), point_set("p", {float_property("d", {1})})});
+  const Geometry shared =
+      collection("c", {line_set({{0, 0, 0}, {1, 1, 1}}), point_set("p", {float_property("d", {1})})});
   std::vector<std::thread> threads;
   std::vector<BoundingBox> boxes(4);
   for (std::size_t t = 0; t < boxes.size(); ++t) {

@@ -122,10 +122,8 @@ TEST(GeometryFactoryTest, SGridsWithoutNodeFlagsKeepNoStore) {
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {false, PropAlignment::Point, false, true},
-      {true, PropAlignment::Point, false, true},
-      {false, PropAlignment::Cell, true, true},
-      {false, PropAlignment::Cell, false, false},
+      {false, PropAlignment::Point, false, true}, {true, PropAlignment::Point, false, true},
+      {false, PropAlignment::Cell, true, true},   {false, PropAlignment::Cell, false, false},
       {false, PropAlignment::Point, true, false},
   };
   for (const auto& c : cases) {

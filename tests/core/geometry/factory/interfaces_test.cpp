@@ -17,7 +17,7 @@ namespace {
 // What a reader does with any point-bearing payload: indices as it adds,
 // then every point back through the payload's stream.
 template <class G>
-  requires WriteablePointSet<G> && ReadablePointSet<G>
+requires WriteablePointSet<G> && ReadablePointSet<G>
 void expect_points_round_trip(G& geometry) {
   const std::vector<Point> points = {{0, 0, 0}, {1, 2, 3}, {-1, 0, 5}};
   auto empty = geometry.point_stream();
@@ -49,8 +49,8 @@ TEST(GeometryInterfacesTest, PointPayloadsNumberTheirPointsInOrder) {
 }
 
 template <Primitive T, class G>
-  requires WriteablePrimitiveBased<G, T> && ReadablePrimitiveBased<G, T>
-std::vector<T> add_and_read(G& mesh, const std::vector<T>& primitives) {
+requires WriteablePrimitiveBased<G, T> && ReadablePrimitiveBased<G, T> std::vector<T> add_and_read(
+    G& mesh, const std::vector<T>& primitives) {
   const std::size_t before = mesh.get_primitives().size();
   for (std::size_t n = 0; n < primitives.size(); ++n) {
     EXPECT_EQ(*index_of(mesh.add_primitive(primitives[n])), before + n);

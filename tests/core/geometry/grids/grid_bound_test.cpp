@@ -27,8 +27,12 @@ TEST(GridBoundIndex, GridPointsAndIndicesMapBothWays) {
     std::optional<std::uint64_t> index;
   };
   const std::vector<Case> cases = {
-      {{0, 0, 0}, 0}, {{2, 1, 1}, 11}, {{1, 0, 1}, 7}, {{3, 0, 0}, std::nullopt},
-      {{0, 2, 0}, std::nullopt}, {{0, 0, -1}, std::nullopt},
+      {{0, 0, 0}, 0},
+      {{2, 1, 1}, 11},
+      {{1, 0, 1}, 7},
+      {{3, 0, 0}, std::nullopt},
+      {{0, 2, 0}, std::nullopt},
+      {{0, 0, -1}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(bound.gridpoint_to_index(c.point), c.index) << debug_string(c.point);
@@ -99,11 +103,9 @@ TEST(GridBoundAlgebra, IntersectionUnionDifference) {
   const B ten{{0, 0, 0}, {10, 4, 4}};
   const std::vector<Case> cases = {
       // Apart on x: the union spans the gap.
-      {{{0, 0, 0}, {2, 4, 4}}, {{5, 0, 0}, {7, 4, 4}}, std::nullopt, B{{0, 0, 0}, {7, 4, 4}},
-       B{{0, 0, 0}, {2, 4, 4}}},
+      {{{0, 0, 0}, {2, 4, 4}}, {{5, 0, 0}, {7, 4, 4}}, std::nullopt, B{{0, 0, 0}, {7, 4, 4}}, B{{0, 0, 0}, {2, 4, 4}}},
       // Sharing a face only.
-      {{{0, 0, 0}, {2, 4, 4}}, {{2, 0, 0}, {5, 4, 4}}, std::nullopt, B{{0, 0, 0}, {5, 4, 4}},
-       B{{0, 0, 0}, {2, 4, 4}}},
+      {{{0, 0, 0}, {2, 4, 4}}, {{2, 0, 0}, {5, 4, 4}}, std::nullopt, B{{0, 0, 0}, {5, 4, 4}}, B{{0, 0, 0}, {2, 4, 4}}},
       {ten, {{3, 0, 0}, {5, 4, 4}}, B{{3, 0, 0}, {5, 4, 4}}, ten, B{{0, 0, 0}, {3, 4, 4}}},
       {ten, {{-2, 0, 0}, {5, 4, 4}}, B{{0, 0, 0}, {5, 4, 4}}, B{{-2, 0, 0}, {10, 4, 4}}, B{{5, 0, 0}, {10, 4, 4}}},
       {ten, ten, ten, ten, std::nullopt},
@@ -112,16 +114,16 @@ TEST(GridBoundAlgebra, IntersectionUnionDifference) {
       {{{0, 0, 0}, {4, 4, 4}}, ten, B{{0, 0, 0}, {4, 4, 4}}, ten, std::nullopt},
       {{{3, 0, 0}, {5, 4, 4}}, ten, B{{3, 0, 0}, {5, 4, 4}}, ten, std::nullopt},
       // Merges along y and along z.
-      {{{0, 0, 0}, {4, 2, 4}}, {{0, 3, 0}, {4, 6, 4}}, std::nullopt, B{{0, 0, 0}, {4, 6, 4}},
-       B{{0, 0, 0}, {4, 2, 4}}},
-      {{{0, 0, 2}, {4, 4, 9}}, {{0, 0, 0}, {4, 4, 5}}, B{{0, 0, 2}, {4, 4, 5}}, B{{0, 0, 0}, {4, 4, 9}},
+      {{{0, 0, 0}, {4, 2, 4}}, {{0, 3, 0}, {4, 6, 4}}, std::nullopt, B{{0, 0, 0}, {4, 6, 4}}, B{{0, 0, 0}, {4, 2, 4}}},
+      {{{0, 0, 2}, {4, 4, 9}},
+       {{0, 0, 0}, {4, 4, 5}},
+       B{{0, 0, 2}, {4, 4, 5}},
+       B{{0, 0, 0}, {4, 4, 9}},
        B{{0, 0, 5}, {4, 4, 9}}},
       // Differing lowers on x and uppers on y.
-      {{{0, 0, 0}, {4, 4, 4}}, {{1, 0, 0}, {4, 3, 4}}, B{{1, 0, 0}, {4, 3, 4}}, B{{0, 0, 0}, {4, 4, 4}},
-       std::nullopt},
+      {{{0, 0, 0}, {4, 4, 4}}, {{1, 0, 0}, {4, 3, 4}}, B{{1, 0, 0}, {4, 3, 4}}, B{{0, 0, 0}, {4, 4, 4}}, std::nullopt},
       // Lowers equal, uppers differ on two axes; containment gives the union.
-      {{{0, 0, 0}, {4, 4, 4}}, {{0, 0, 0}, {3, 3, 4}}, B{{0, 0, 0}, {3, 3, 4}}, B{{0, 0, 0}, {4, 4, 4}},
-       std::nullopt},
+      {{{0, 0, 0}, {4, 4, 4}}, {{0, 0, 0}, {3, 3, 4}}, B{{0, 0, 0}, {3, 3, 4}}, B{{0, 0, 0}, {4, 4, 4}}, std::nullopt},
       // Lowers differ on two axes; neither contains the other.
       {{{0, 0, 0}, {4, 4, 4}}, {{1, 1, 0}, {5, 5, 4}}, B{{1, 1, 0}, {4, 4, 4}}, std::nullopt, std::nullopt},
   };
@@ -208,8 +210,7 @@ TEST(GridBoundShapes, FromBoxSnapsCornersToGridPoints) {
 TEST(GridBoundText, DebugForm) {
   EXPECT_EQ(debug_string(GridBound{{0, 0, 0}, {10, 20, 5}}),
             "GridBound { lower: Point { x: 0, y: 0, z: 0 }, upper: Point { x: 10, y: 20, z: 5 } }");
-  EXPECT_EQ(debug_string(PointI64{-1, kMax, kMin}),
-            "Point { x: -1, y: 9223372036854775807, z: -9223372036854775808 }");
+  EXPECT_EQ(debug_string(PointI64{-1, kMax, kMin}), "Point { x: -1, y: 9223372036854775807, z: -9223372036854775808 }");
 }
 
 }  // namespace

@@ -37,17 +37,15 @@ TEST(GridOrientationCreate, RefusesZeroAndParallelAxesOnly) {
     bool valid;
   };
   const std::vector<Case> cases = {
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},
-      {{0, 0, 1e-17}, {0, 1, 0}, {1, 0, 0}, false},  // below 2^-52: zero
-      {{0, 0, 1e-15}, {0, 1, 0}, {1, 0, 0}, true},
-      {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, false},
-      {{1, 0, 0}, {2, 0, 0}, {0, 0, 1}, false},      // same direction
-      {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, false},     // opposite direction
-      {{1, 0, 0}, {1, 1e-3, 0}, {0, 0, 1}, true},    // 1 - cos = 5e-7
-      {{1, 0, 0}, {0, 1, 0}, {0, -3, 0}, false},     // the pair (v, w)
-      {{1, 1, 1}, {0, 1, 0}, {-2, -2, -2}, false},   // the pair (u, w)
-      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, true},       // in one plane, pairwise not parallel
-      {{kNaN, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},    // NaN is neither zero nor parallel
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},     {{0, 0, 1e-17}, {0, 1, 0}, {1, 0, 0}, false},  // below 2^-52: zero
+      {{0, 0, 1e-15}, {0, 1, 0}, {1, 0, 0}, true}, {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, false},
+      {{1, 0, 0}, {2, 0, 0}, {0, 0, 1}, false},     // same direction
+      {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, false},    // opposite direction
+      {{1, 0, 0}, {1, 1e-3, 0}, {0, 0, 1}, true},   // 1 - cos = 5e-7
+      {{1, 0, 0}, {0, 1, 0}, {0, -3, 0}, false},    // the pair (v, w)
+      {{1, 1, 1}, {0, 1, 0}, {-2, -2, -2}, false},  // the pair (u, w)
+      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, true},      // in one plane, pairwise not parallel
+      {{kNaN, 0, 0}, {0, 1, 0}, {0, 0, 1}, true},   // NaN is neither zero nor parallel
   };
   for (const auto& c : cases) {
     auto made = GridOrientation::create(c.u, c.v, c.w);
@@ -187,9 +185,8 @@ TEST(GridOrientationText, DebugFormAndJson) {
             "GridOrientation { u_direction: Vec3 { u: 1.0, v: 0.0, w: 0.0 }, v_direction: Vec3 { u: 0.0, v: 1.0, "
             "w: 0.0 }, w_direction: Vec3 { u: 0.0, v: 0.0, w: 1.0 } }");
   const std::string text = write_json(kSkewed);
-  EXPECT_EQ(text,
-            R"({"u_direction":{"u":2.0,"v":0.5,"w":0.0},"v_direction":{"u":-0.25,"v":3.0,"w":0.1},)"
-            R"("w_direction":{"u":0.3,"v":0.2,"w":-1.5}})");
+  EXPECT_EQ(text, R"({"u_direction":{"u":2.0,"v":0.5,"w":0.0},"v_direction":{"u":-0.25,"v":3.0,"w":0.1},)"
+                  R"("w_direction":{"u":0.3,"v":0.2,"w":-1.5}})");
   const auto back = read_json<GridOrientation>(text);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, kSkewed);
@@ -207,7 +204,8 @@ int validate_with_python(const nlohmann::json& schema, const std::string& instan
   std::ofstream(dir / "instance.json") << instance;
   const std::string command =
       "python3 -c \"import jsonschema,json,sys; s=json.load(open(sys.argv[1])); "
-      "jsonschema.Draft7Validator.check_schema(s); jsonschema.Draft7Validator(s).validate(json.load(open(sys.argv[2])))\" " +
+      "jsonschema.Draft7Validator.check_schema(s); "
+      "jsonschema.Draft7Validator(s).validate(json.load(open(sys.argv[2])))\" " +
       (dir / "schema.json").string() + " " + (dir / "instance.json").string() + " 2>/dev/null";
   const int status = std::system(command.c_str());
   std::filesystem::remove_all(dir);
@@ -242,11 +240,8 @@ TEST(GridOrientationFunctions, ElevationGridPoint) {
     std::optional<Point> expected;
   };
   const std::vector<Case> cases = {
-      {0, 0, Point{100, 200, 10}},
-      {2, 0, Point{104, 201, 12}},
-      {0, 1, Point{99, 203, 20}},
-      {2, 1, Point{103, 204, 22}},
-      {1, 1, std::nullopt},
+      {0, 0, Point{100, 200, 10}}, {2, 0, Point{104, 201, 12}}, {0, 1, Point{99, 203, 20}},
+      {2, 1, Point{103, 204, 22}}, {1, 1, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(elevation_grid_point(origin, orientation, 3, c.i, c.j, values), c.expected) << c.i << "," << c.j;
@@ -264,12 +259,13 @@ TEST(GridOrientationFunctions, QuadrilateralDiagonalFollowsTheRounding) {
     double a, b, c, d;
     bool ad_shorter;
   };
-  const std::vector<Case> cases = {
-      {0.2, 0.5, 0.4, 0.6, true},    {0.6, 0.1, 0.0, 0.8, false}, {0.3, 0.2, 1.0, 0.5, false},
-      {0.6, 0.9, 0.5, 0.7, true},    {0.9, 0.4, 0.5, 0.5, true},  {0.7, 0.1, 0.8, 0.6, false},
-      {0.7, 0.9, 0.7, 0.9, false},   // a parallelogram: the diagonal midpoints coincide
-      {0, 0, 0, 1e-12, false},       // the A-D distance is approximately zero
-  };
+  const std::vector<Case> cases =
+      {
+          {0.2, 0.5, 0.4, 0.6, true},  {0.6, 0.1, 0.0, 0.8, false}, {0.3, 0.2, 1.0, 0.5, false},
+          {0.6, 0.9, 0.5, 0.7, true},  {0.9, 0.4, 0.5, 0.5, true},  {0.7, 0.1, 0.8, 0.6, false},
+          {0.7, 0.9, 0.7, 0.9, false},  // a parallelogram: the diagonal midpoints coincide
+          {0, 0, 0, 1e-12, false},      // the A-D distance is approximately zero
+      };
   for (const auto& c : cases) {
     EXPECT_EQ(quadrilateral_distance_ad_is_shorter({0, 0, c.a}, {1, 0, c.b}, {0, 1, c.c}, {1, 1, c.d}), c.ad_shorter)
         << c.a << " " << c.b << " " << c.c << " " << c.d;

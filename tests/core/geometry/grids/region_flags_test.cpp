@@ -72,8 +72,8 @@ TEST(RegionFlagsTest, ElementSizeZeroIsRefused) {
 TEST(RegionFlagsTest, ElementsIgnoreTheSourceOffset) {
   // The offset says where the bytes began in their file; element n is
   // always bytes n*esize up to (n+1)*esize and never reads past the end.
-  for (std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5},
-                               std::numeric_limits<std::uint64_t>::max()}) {
+  for (std::uint64_t offset :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5}, std::numeric_limits<std::uint64_t>::max()}) {
     SCOPED_TRACE(offset);
     RegionFlags flags = make(2, {1, 2, 3, 4, 5}, {}, offset);
     EXPECT_EQ(to_bytes(flags.get_flags_for_nth_cell(0)), (Bytes{1, 2}));
@@ -137,10 +137,18 @@ TEST(RegionFlagsTest, FiltersReplaceTheBytesOrFailLeavingThemAlone) {
       {"keep too short", {1, 2, 3, 4, 5, 6}, {true, true}, std::nullopt, {}, kMismatch},
       {"keep too long", {1, 2}, {true, true}, std::nullopt, {}, kMismatch},
       {"partial element", {1, 2, 3}, {true, true}, std::nullopt, {}, kCorrupt},
-      {"condition", {1, 2, 3, 4, 5, 6}, {true, true, true}, std::vector<bool>{true, false, true}, {1, 2, 0, 0, 5, 6},
+      {"condition",
+       {1, 2, 3, 4, 5, 6},
+       {true, true, true},
+       std::vector<bool>{true, false, true},
+       {1, 2, 0, 0, 5, 6},
        ""},
-      {"condition and keep", {1, 2, 3, 4, 5, 6}, {false, true, true}, std::vector<bool>{true, false, true},
-       {0, 0, 5, 6}, ""},
+      {"condition and keep",
+       {1, 2, 3, 4, 5, 6},
+       {false, true, true},
+       std::vector<bool>{true, false, true},
+       {0, 0, 5, 6},
+       ""},
       {"condition longer", {1, 2}, {true}, std::vector<bool>{true, false}, {1, 2}, ""},
       {"condition shorter", {1, 2, 3, 4, 5, 6}, {true, true, true}, std::vector<bool>{true, true}, {}, kMismatch},
       {"condition, partial element", {1, 2, 3}, {true}, std::vector<bool>{true}, {}, kCorrupt},

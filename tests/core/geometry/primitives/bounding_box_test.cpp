@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace qvo::geometry {
 namespace {
 
@@ -106,9 +105,8 @@ TEST(BoundingBoxShape, FromPoints) {
 
 TEST(BoundingBoxShape, VerticesAndBounds) {
   const auto v = vertices(kUnitCube);
-  const std::array<Point, 8> expected{
-      Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0}, Point{0, 0, 1},
-      Point{1, 1, 0}, Point{1, 0, 1}, Point{0, 1, 1}, Point{1, 1, 1}};
+  const std::array<Point, 8> expected{Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0}, Point{0, 0, 1},
+                                      Point{1, 1, 0}, Point{1, 0, 1}, Point{0, 1, 1}, Point{1, 1, 1}};
   EXPECT_EQ(v, expected);
   const auto [lo, hi] = min_max_coords(rotated({0, 0, 0}, 2));
   EXPECT_NEAR(lo.x, -std::sqrt(2.0), 1e-15);
@@ -174,8 +172,7 @@ TEST(BoundingBoxContainment, Boxes) {
       {"rotated poking out of the unit cube", kUnitCube, rotated({0.5, 0.5, 0.5}, 1), false},
       {"parallel rotated boxes", rotated({0, 0, 0}, 2), rotated({0.1, 0, 0}, 1), true},
       {"axis-aligned inside a rotated box", rotated({0, 0, 0}, 4), aabb({-0.5, -0.5, -0.5}, 1, 1, 1), true},
-      {"axis-aligned past a rotated box's side", rotated({0, 0, 0}, 2), aabb({-0.8, -0.8, -0.5}, 1.6, 1.6, 1),
-       false},
+      {"axis-aligned past a rotated box's side", rotated({0, 0, 0}, 2), aabb({-0.8, -0.8, -0.5}, 1.6, 1.6, 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,8 +201,7 @@ TEST(BoundingBoxUnion, Table) {
   r_long.u = r.u * 3.0;
   const std::vector<Case> cases{
       {"axis-aligned cubes", kUnitCube, aabb({2, 0, 0}, 1, 1, 1), aabb({0, 0, 0}, 3, 1, 1)},
-      {"a NaN coordinate is ignored", aabb({kNaN, 0, 0}, 1, 1, 1), aabb({2, 0, 0}, 1, 1, 1),
-       aabb({2, 0, 0}, 1, 1, 1)},
+      {"a NaN coordinate is ignored", aabb({kNaN, 0, 0}, 1, 1, 1), aabb({2, 0, 0}, 1, 1, 1), aabb({2, 0, 0}, 1, 1, 1)},
       {"parallel rotated boxes", r, r_shifted, r_long},
   };
   for (const Case& c : cases) {
@@ -221,8 +217,7 @@ TEST(BoundingBoxUnion, Table) {
 
   EXPECT_EQ(unify_bboxes({}), std::nullopt);
   EXPECT_EQ(unify_bboxes({kUnitCube}), kUnitCube);
-  EXPECT_EQ(unify_bboxes({kUnitCube, aabb({2, 0, 0}, 1, 1, 1), aabb({0, 0, -1}, 1, 1, 1)}),
-            aabb({0, 0, -1}, 3, 1, 2));
+  EXPECT_EQ(unify_bboxes({kUnitCube, aabb({2, 0, 0}, 1, 1, 1), aabb({0, 0, -1}, 1, 1, 1)}), aabb({0, 0, -1}, 3, 1, 2));
 }
 
 TEST(BoundingBoxIntersection, Table) {

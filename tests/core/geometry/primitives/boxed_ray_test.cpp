@@ -27,14 +27,20 @@ TEST(BoxedRay, ClippingTable) {
   };
   const std::vector<Case> cases{
       {"crossing along x", Ray3{{-1, 0.5, 0.5}, {2, 0, 0}}, std::nullopt,
-       BoxedRayIntersection::Clipped{{0, 0.5, 0.5}, {1, 0.5, 0.5}, Ray3{{-1, 0.5, 0.5}, {1, 0, 0}},
-                                   BoundingBox{{0, 0.5, 0.5}, {1, 0, 0}, {}, {}}}},
+       BoxedRayIntersection::Clipped{{0, 0.5, 0.5},
+                                     {1, 0.5, 0.5},
+                                     Ray3{{-1, 0.5, 0.5}, {1, 0, 0}},
+                                     BoundingBox{{0, 0.5, 0.5}, {1, 0, 0}, {}, {}}}},
       {"stopped inside by the maximum distance", Ray3{{-1, 0.5, 0.5}, {2, 0, 0}}, 1.5,
-       BoxedRayIntersection::Clipped{{0, 0.5, 0.5}, {0.5, 0.5, 0.5}, Ray3{{-1, 0.5, 0.5}, {1, 0, 0}},
-                                   BoundingBox{{0, 0.5, 0.5}, {0.5, 0, 0}, {}, {}}}},
+       BoxedRayIntersection::Clipped{{0, 0.5, 0.5},
+                                     {0.5, 0.5, 0.5},
+                                     Ray3{{-1, 0.5, 0.5}, {1, 0, 0}},
+                                     BoundingBox{{0, 0.5, 0.5}, {0.5, 0, 0}, {}, {}}}},
       {"going down: the exit point comes first", Ray3{{0.25, 0.5, 3}, {0, 0, -5}}, std::nullopt,
-       BoxedRayIntersection::Clipped{{0.25, 0.5, 0}, {0.25, 0.5, 1}, Ray3{{0.25, 0.5, 3}, {0, 0, -1}},
-                                   BoundingBox{{0.25, 0.5, 0}, {}, {}, {0, 0, 1}}}},
+       BoxedRayIntersection::Clipped{{0.25, 0.5, 0},
+                                     {0.25, 0.5, 1},
+                                     Ray3{{0.25, 0.5, 3}, {0, 0, -1}},
+                                     BoundingBox{{0.25, 0.5, 0}, {}, {}, {0, 0, 1}}}},
       {"missing the box", Ray3{{2, 2, 2}, {1, 0, 0}}, std::nullopt, std::nullopt},
       {"zero direction", Ray3{{0.5, 0.5, 0.5}, {0, 0, 0}}, std::nullopt, std::nullopt},
   };
@@ -67,9 +73,8 @@ TEST(BoxedRay, RotatedBoxKeepsItsOrientation) {
 TEST(BoxedRay, MightSplitPrimitive) {
   const BoxedRayIntersection boxed(Ray3{{-1, 0.5, 0.5}, {1, 0, 0}}, std::nullopt, kUnitCube);
   // lower = (0, 0.5, 0.5), upper = (1, 0.5, 0.5)
-  const std::vector<Point> points{{0.5, 0, 0},   {0.5, 1, 0},    {0.5, 0.5, 1},  {2, 0, 0},
-                                  {3, 1, 1},     {4, 0, 1},      {0, 0, 0},      {-1, 1, 1},
-                                  {-1, 0, 0.5},  {kNaN, 0, 0}};
+  const std::vector<Point> points{{0.5, 0, 0}, {0.5, 1, 0}, {0.5, 0.5, 1}, {2, 0, 0},    {3, 1, 1},
+                                  {4, 0, 1},   {0, 0, 0},   {-1, 1, 1},    {-1, 0, 0.5}, {kNaN, 0, 0}};
   struct Case {
     const char* name;
     std::vector<std::uint64_t> indices;

@@ -27,22 +27,14 @@ TEST(PointInRing, ClassificationTable) {
     RingPosition position;
   };
   const std::vector<Case> cases = {
-      {&kSquare, {0, 0}, RingPosition::Vertex},
-      {&kSquare, {1, 1}, RingPosition::Vertex},
-      {&kSquare, {0.5, 0}, RingPosition::Edge},
-      {&kSquare, {1, 0.5}, RingPosition::Edge},
-      {&kSquare, {0, 0.5}, RingPosition::Edge},
-      {&kSquare, {0.5, 1}, RingPosition::Edge},
-      {&kSquare, {0.5, 0.5}, RingPosition::Inside},
-      {&kSquare, {1.5, 0.5}, RingPosition::Outside},
-      {&kSquare, {-0.5, 0.5}, RingPosition::Outside},
-      {&kSquare, {0.5, 2}, RingPosition::Outside},
-      {&kSquare, {kNaN, 0.5}, RingPosition::Outside},
-      {&kSquare, {0.5, kNaN}, RingPosition::Outside},
-      {&ell, {1.5, 1.5}, RingPosition::Outside},
-      {&ell, {0.5, 1.5}, RingPosition::Inside},
-      {&ell, {1.5, 1}, RingPosition::Edge},
-      {&ell, {1, 1}, RingPosition::Vertex},
+      {&kSquare, {0, 0}, RingPosition::Vertex},       {&kSquare, {1, 1}, RingPosition::Vertex},
+      {&kSquare, {0.5, 0}, RingPosition::Edge},       {&kSquare, {1, 0.5}, RingPosition::Edge},
+      {&kSquare, {0, 0.5}, RingPosition::Edge},       {&kSquare, {0.5, 1}, RingPosition::Edge},
+      {&kSquare, {0.5, 0.5}, RingPosition::Inside},   {&kSquare, {1.5, 0.5}, RingPosition::Outside},
+      {&kSquare, {-0.5, 0.5}, RingPosition::Outside}, {&kSquare, {0.5, 2}, RingPosition::Outside},
+      {&kSquare, {kNaN, 0.5}, RingPosition::Outside}, {&kSquare, {0.5, kNaN}, RingPosition::Outside},
+      {&ell, {1.5, 1.5}, RingPosition::Outside},      {&ell, {0.5, 1.5}, RingPosition::Inside},
+      {&ell, {1.5, 1}, RingPosition::Edge},           {&ell, {1, 1}, RingPosition::Vertex},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(point_in_polygon_calculations(*c.ring, c.p.x, c.p.y), c.position) << debug_string(c.p);
@@ -193,11 +185,8 @@ TEST(TriangleChecks, PointInTriangle) {
   const std::vector<Case> cases = {
       {{0.5, 0.5, 0}, true},  // on the hypotenuse
       {{0.2, 0.2, 5}, true},  // the projection lies inside
-      {{0, 0, 0}, true},
-      {{1, 0, 0}, true},
-      {{0.6, 0.6, 0}, false},
-      {{-0.1, 0.5, 0}, false},
-      {{kNaN, 0.5, 0}, false},
+      {{0, 0, 0}, true},       {{1, 0, 0}, true},       {{0.6, 0.6, 0}, false},
+      {{-0.1, 0.5, 0}, false}, {{kNaN, 0.5, 0}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(point_in_triangle(c.p, flat), c.inside) << debug_string(c.p);

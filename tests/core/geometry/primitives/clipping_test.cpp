@@ -169,13 +169,14 @@ TEST(HalfSpaces, PolygonClipping) {
       {"no planes", triangle, {}, triangle},
       {"all away", {{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}, {kBelowXOne}, {}},
       // A corner on the plane between kept corners is left twice.
-      {"corner on plane", {{0, 0, 0}, {1, 1, 0}, {0, 2, 0}}, {kBelowXOne},
+      {"corner on plane",
+       {{0, 0, 0}, {1, 1, 0}, {0, 2, 0}},
+       {kBelowXOne},
        {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {0, 2, 0}}},
       // Edges on the plane come back from the crossings of their ends.
       {"edges on plane", {{0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {kBelowXOne}, {{1, 1, 0}, {0.5, 0, 0}, {1, 0, 0}}},
       {"empty polygon", {}, {kBelowXOne}, {}},
-      {"two planes", triangle, {kBelowXOne, Plane{{0, 1, 0}, -0.5}},
-       {{0, 0.5, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}}},
+      {"two planes", triangle, {kBelowXOne, Plane{{0, 1, 0}, -0.5}}, {{0, 0.5, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0.5, 0}}},
   };
   for (const auto& c : cases) EXPECT_EQ(clip_polygon_half_spaces(c.polygon, c.planes), c.expected) << c.name;
 }

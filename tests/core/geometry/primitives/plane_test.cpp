@@ -21,9 +21,10 @@ TEST(Plane, SideTable) {
     PlaneSide side;
   };
   const std::vector<Case> cases = {
-      {0, PlaneSide::On},       {1e-16, PlaneSide::On},      {-1e-16, PlaneSide::On},
-      {2.220446049250313e-16, PlaneSide::On},                 {1e-15, PlaneSide::Above},
-      {-1e-15, PlaneSide::Below}, {kNaN, PlaneSide::Above},   {-5, PlaneSide::Below},
+      {0, PlaneSide::On},        {1e-16, PlaneSide::On},
+      {-1e-16, PlaneSide::On},   {2.220446049250313e-16, PlaneSide::On},
+      {1e-15, PlaneSide::Above}, {-1e-15, PlaneSide::Below},
+      {kNaN, PlaneSide::Above},  {-5, PlaneSide::Below},
   };
   for (const auto& c : cases) EXPECT_EQ(kGround.side({3, 4, c.z}), c.side) << c.z;
 }
@@ -93,9 +94,7 @@ TEST(Plane, MeetsBox) {
       {{{1, 1, 1}, -3}, true},           // through the corner (1, 1, 1) only
       {{{1, 1, 1}, -3.0000001}, false},  // just beyond it
       {{{1, 1, 1}, 0}, true},            // through the corner o
-      {{{0, 0, 1}, -0.5}, true},
-      {{{0, 0, 1}, 1}, false},
-      {{{0, 0, 1}, -1}, true},  // the top face
+      {{{0, 0, 1}, -0.5}, true},        {{{0, 0, 1}, 1}, false}, {{{0, 0, 1}, -1}, true},  // the top face
   };
   for (const auto& c : cases) EXPECT_EQ(is_intersecting(c.plane, cube), c.meets) << debug_string(c.plane);
 

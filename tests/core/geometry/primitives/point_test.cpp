@@ -46,14 +46,10 @@ TEST(Point, UlpCompare) {
     bool equal;
   };
   const std::vector<Case> cases = {
-      {{0, 0, 0}, {-0.0, -0.0, -0.0}, true},
-      {{1, 1, 1}, {ulps_above(1, 4), 1, 1}, true},
-      {{1, 1, 1}, {ulps_above(1, 5), 1, 1}, false},
-      {{1, 1, 1}, {1, 1, ulps_above(1, 5)}, false},
-      {{kNaN, 0, 0}, {kNaN, 0, 0}, false},
-      {{0, 0, 0}, {0, kNaN, 0}, false},
-      {{1e-300, 0, 0}, {-1e-300, 0, 0}, true},
-      {{1, 0, 0}, {-1, 0, 0}, false},
+      {{0, 0, 0}, {-0.0, -0.0, -0.0}, true},        {{1, 1, 1}, {ulps_above(1, 4), 1, 1}, true},
+      {{1, 1, 1}, {ulps_above(1, 5), 1, 1}, false}, {{1, 1, 1}, {1, 1, ulps_above(1, 5)}, false},
+      {{kNaN, 0, 0}, {kNaN, 0, 0}, false},          {{0, 0, 0}, {0, kNaN, 0}, false},
+      {{1e-300, 0, 0}, {-1e-300, 0, 0}, true},      {{1, 0, 0}, {-1, 0, 0}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ulp_compare(c.a, c.b), c.equal) << c.a.x << " " << c.b.x;

@@ -137,8 +137,7 @@ TEST(ExtensiblePolygons, PointRules) {
   const ExtensiblePolygons holed = square_with_hole();
   const ExtensiblePolygons nested =
       ExtensiblePolygons::create({square(0, 0, 10, 10), square(2, 2, 8, 8), square(4, 4, 6, 6)}, std::nullopt);
-  const ExtensiblePolygons twins =
-      ExtensiblePolygons::create({square(0, 0, 1, 1), square(0, 0, 1, 1)}, std::nullopt);
+  const ExtensiblePolygons twins = ExtensiblePolygons::create({square(0, 0, 1, 1), square(0, 0, 1, 1)}, std::nullopt);
   const ExtensiblePolygons ranged = square_with_hole(std::pair{0.0, 10.0});
   struct Case {
     const char* name;
@@ -232,7 +231,7 @@ TEST(ExtensiblePolygons, AreaRelations) {
 
   EXPECT_TRUE(holed.intersects(one(square(-1, -1, 2, 2))));
   EXPECT_FALSE(holed.intersects(one(square(4, 4, 6, 6))));
-  EXPECT_TRUE(one(square(-1, 1, 3, 2)).intersects(one(square(1, -1, 2, 3))));  // edges only
+  EXPECT_TRUE(one(square(-1, 1, 3, 2)).intersects(one(square(1, -1, 2, 3))));      // edges only
   EXPECT_TRUE(ranged.intersects(one(square(1, 1, 2, 2), std::pair{10.0, 20.0})));  // touching ranges
   EXPECT_FALSE(ranged.intersects(one(square(1, 1, 2, 2), std::pair{11.0, 20.0})));
 }
@@ -356,12 +355,9 @@ TEST(BoxOrPolygon, VariantsTable) {
     bool intersects;
   };
   const std::vector<Case> cases = {
-      {"box, box", &box, &small_box, true, true},
-      {"box, polygons", &box, &holed, true, true},
-      {"box, far polygons", &box, &far, false, false},
-      {"polygons, box", &holed, &small_box, true, true},
-      {"polygons, polygons", &holed, &in_ring, true, true},
-      {"polygons, far polygons", &holed, &far, false, false},
+      {"box, box", &box, &small_box, true, true},           {"box, polygons", &box, &holed, true, true},
+      {"box, far polygons", &box, &far, false, false},      {"polygons, box", &holed, &small_box, true, true},
+      {"polygons, polygons", &holed, &in_ring, true, true}, {"polygons, far polygons", &holed, &far, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.a->contains(*c.b), c.contains) << c.name;
@@ -534,8 +530,8 @@ bool brute_force_self_intersecting(const Ring& ring) {
   if (ring.size() > 2 && !(ring.back() == ring.front())) edges.emplace_back(ring.back(), ring.front());
   for (std::size_t i = 0; i < edges.size(); ++i) {
     for (std::size_t j = 0; j < edges.size(); ++j) {
-      if (i != j && checks::edges_intersect_strictly(edges[i].first, edges[i].second, edges[j].first,
-                                                     edges[j].second)) {
+      if (i != j &&
+          checks::edges_intersect_strictly(edges[i].first, edges[i].second, edges[j].first, edges[j].second)) {
         return true;
       }
     }

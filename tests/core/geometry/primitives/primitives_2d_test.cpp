@@ -37,7 +37,9 @@ TEST(Ray3, BoxSlabTable) {
       {"through", {{-1, 0.5, 0.5}, {1, 0, 0}}, &kCube, std::pair{1.0, 2.0}},
       {"unnormalised direction", {{-1, 0.5, 0.5}, {2, 0, 0}}, &kCube, std::pair{0.5, 1.0}},
       {"starts inside", {{0.5, 0.5, 0.5}, {1, 0, 0}}, &kCube, std::pair{0.0, 0.5}},
-      {"starts inside, still", {{0.5, 0.5, 0.5}, {0, 0, 0}}, &kCube,
+      {"starts inside, still",
+       {{0.5, 0.5, 0.5}, {0, 0, 0}},
+       &kCube,
        std::pair{0.0, std::numeric_limits<double>::max()}},
       {"parallel outside the slab", {{-1, 2, 0.5}, {1, 0, 0}}, &kCube, std::nullopt},
       {"parallel on the slab's end", {{-1, 1, 0.5}, {1, 0, 0}}, &kCube, std::pair{1.0, 2.0}},
@@ -139,17 +141,12 @@ TEST(Interval, IntersectionTable) {
   };
   const std::vector<Case> cases = {
       {{1, 2}, {2, 3}, std::nullopt},  // touching ends
-      {{2, 2}, {1, 3}, I{2, 2}},
-      {{1, 3}, {2, 2}, I{2, 2}},
+      {{2, 2}, {1, 3}, I{2, 2}},         {{1, 3}, {2, 2}, I{2, 2}},
       {{1, 3}, {3, 3}, I{3, 3}},  // a point on the closed end
-      {{3, 1}, {2, 5}, I{2, 3}},
-      {{0, 10}, {4, 3}, I{3, 4}},
-      {{1, 2}, {4, 5}, std::nullopt},
-      {{2, 2}, {2, 2}, I{2, 2}},
-      {{2, 2}, {3, 3}, std::nullopt},
-      {{2, 2}, {3, 4}, std::nullopt},
-      {{kNaN, 1}, {0, 2}, std::nullopt},
-      {{0, 2}, {1, kNaN}, std::nullopt},
+      {{3, 1}, {2, 5}, I{2, 3}},         {{0, 10}, {4, 3}, I{3, 4}},
+      {{1, 2}, {4, 5}, std::nullopt},    {{2, 2}, {2, 2}, I{2, 2}},
+      {{2, 2}, {3, 3}, std::nullopt},    {{2, 2}, {3, 4}, std::nullopt},
+      {{kNaN, 1}, {0, 2}, std::nullopt}, {{0, 2}, {1, kNaN}, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.a.intersection(c.b), c.expected) << c.a.start << " " << c.a.end << " / " << c.b.start << " " << c.b.end;

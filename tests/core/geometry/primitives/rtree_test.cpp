@@ -132,7 +132,7 @@ TEST(RTree, ReinsertionOrderShowsAfterTheSplit) {
     bool operator==(const Tagged&) const = default;
   };
   RTree<Tagged> tree;
-  const std::vector<Tagged> items = {{{10, 10}, 0}, {{0, 4}, 1}, {{3, 0}, 2}, {{4, 4}, 3},
+  const std::vector<Tagged> items = {{{10, 10}, 0}, {{0, 4}, 1},   {{3, 0}, 2}, {{4, 4}, 3},
                                      {{5, 5}, 4},   {{10, 10}, 5}, {{6, 4}, 6}};
   for (const auto& t : items) tree.insert(t);
   const auto& root = tree.root();
@@ -271,10 +271,8 @@ TEST(RTree, EnvelopeQueryIsInclusive) {
     std::vector<int> cells;
   };
   const std::vector<Case> cases = {
-      {"touching a face", {{3, 0, 0}, {3.5, 1, 1}}, {1}},
-      {"touching an edge of two", {{5, 1, 1}, {6, 2, 2}}, {2, 3}},
-      {"in a gap", {{1.25, 0, 0}, {1.75, 1, 1}}, {}},
-      {"everything", {{-1, -1, -1}, {100, 2, 2}}, {}},
+      {"touching a face", {{3, 0, 0}, {3.5, 1, 1}}, {1}}, {"touching an edge of two", {{5, 1, 1}, {6, 2, 2}}, {2, 3}},
+      {"in a gap", {{1.25, 0, 0}, {1.75, 1, 1}}, {}},     {"everything", {{-1, -1, -1}, {100, 2, 2}}, {}},
       {"NaN", {{kNaN, 0, 0}, {100, 2, 2}}, {}},
   };
   for (const auto& c : cases) {

@@ -66,11 +66,17 @@ TEST(CustomTransformTest, MapsPointsAndReversesThem) {
   };
   const std::vector<Case> cases = {
       {"scale about origin, then translate",
-       CustomTransform::create({1, 1, 1}, {10, 0, 0}, {2, 2, 1}, Dim::X, Dim::Y, Dim::Z), {2, 2, 2}, {13, 3, 2}},
-      {"y and z exchanged", CustomTransform::create({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, Dim::X, Dim::Z, Dim::Y),
-       {1, 2, 3}, {1, 3, 2}},
+       CustomTransform::create({1, 1, 1}, {10, 0, 0}, {2, 2, 1}, Dim::X, Dim::Y, Dim::Z),
+       {2, 2, 2},
+       {13, 3, 2}},
+      {"y and z exchanged",
+       CustomTransform::create({0, 0, 0}, {0, 0, 0}, {1, 1, 1}, Dim::X, Dim::Z, Dim::Y),
+       {1, 2, 3},
+       {1, 3, 2}},
       {"rotation of axes with scale and shift",
-       CustomTransform::create({1, 2, 3}, {4, 5, 6}, {2, 4, 8}, Dim::Z, Dim::X, Dim::Y), {3, 4, 5}, {25, 9, 15}},
+       CustomTransform::create({1, 2, 3}, {4, 5, 6}, {2, 4, 8}, Dim::Z, Dim::X, Dim::Y),
+       {3, 4, 5},
+       {25, 9, 15}},
       {"default", CustomTransform(), {1.5, -2, 7}, {1.5, -2, 7}},
   };
   for (const auto& c : cases) {
@@ -146,8 +152,8 @@ TEST(PassManagerTest, BoxesGoBatchFirstThenSinglePoint) {
 
 TEST(PassManagerTest, PointsGoSinglePointFirstThenBatch) {
   std::vector<Point> seen;
-  const PassManager manager(std::make_shared<CustomTransform>(CustomTransform::create(
-                                {0, 0, 0}, {0, 0, 0}, {2, 1, 1}, Dim::X, Dim::Y, Dim::Z)),
+  const PassManager manager(std::make_shared<CustomTransform>(
+                                CustomTransform::create({0, 0, 0}, {0, 0, 0}, {2, 1, 1}, Dim::X, Dim::Y, Dim::Z)),
                             std::make_shared<ShiftPass>(&seen));
   std::vector<Point> points{{1, 2, 3}, {4, 5, 6}};
   ASSERT_TRUE(manager.apply_pass_to_points(points));
@@ -175,8 +181,8 @@ TEST(PassManagerTest, FailingBatchKeepsSinglePointResultsOnly) {
 
 TEST(PassManagerTest, TwoDimensionalPointsDropZ) {
   // z takes x: a 2-D point only keeps its new x and y.
-  const auto manager = PassManager::new_batch(
-      CustomTransform::create({0, 0, 0}, {1, 2, 3}, {1, 1, 1}, Dim::Y, Dim::X, Dim::X));
+  const auto manager =
+      PassManager::new_batch(CustomTransform::create({0, 0, 0}, {1, 2, 3}, {1, 1, 1}, Dim::Y, Dim::X, Dim::X));
   std::vector<Point2> flat{{1, 2}, {3, 4}};
   ASSERT_TRUE(manager.apply_pass_to_2d_points(flat));
   EXPECT_EQ(flat, (std::vector<Point2>{{4, 2}, {6, 4}}));
@@ -188,9 +194,8 @@ TEST(PassManagerTest, RayUnderTranslationKeepsDirection) {
   EXPECT_EQ(ray, (Ray3{{11, 22, 33}, {0, 0, 1}}));
 
   Ray3 scaled{{1, 1, 1}, {1, 0, 0}};
-  ASSERT_TRUE(
-      PassManager::new_batch(CustomTransform::create({0, 0, 0}, {0, 0, 0}, {3, 1, 1}, Dim::X, Dim::Y, Dim::Z))
-          .apply_pass_to_ray(scaled));
+  ASSERT_TRUE(PassManager::new_batch(CustomTransform::create({0, 0, 0}, {0, 0, 0}, {3, 1, 1}, Dim::X, Dim::Y, Dim::Z))
+                  .apply_pass_to_ray(scaled));
   EXPECT_EQ(scaled, (Ray3{{3, 1, 1}, {3, 0, 0}}));
 }
 
@@ -202,14 +207,16 @@ TEST(PassManagerTest, PolygonsAndTheirHeightRange) {
     std::pair<double, double> expected_range;
   };
   // New x and new z = old x + 1: the range is taken at the centroid's x.
-  const auto manager = PassManager::new_batch(
-      CustomTransform::create({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, Dim::X, Dim::Y, Dim::X));
+  const auto manager =
+      PassManager::new_batch(CustomTransform::create({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, Dim::X, Dim::Y, Dim::X));
   const std::vector<Case> cases = {
       {"closed ring, centroid of all points (x mean 1.5)",
        {Polygon({{0, 0}, {4, 0}, {2, 2}, {0, 0}})},
        {Polygon({{1, 0}, {5, 0}, {3, 2}, {1, 0}})},
        {2.5, 2.5}},
-      {"open ring gets closed", {Polygon({{0, 0}, {4, 0}, {2, 2}})}, {Polygon({{1, 0}, {5, 0}, {3, 2}, {1, 0}})},
+      {"open ring gets closed",
+       {Polygon({{0, 0}, {4, 0}, {2, 2}})},
+       {Polygon({{1, 0}, {5, 0}, {3, 2}, {1, 0}})},
        {3, 3}},
       {"no ring points: range at (0, 0)", {Polygon(), Polygon()}, {Polygon(), Polygon()}, {1, 1}},
       {"no rings at all", {}, {}, {1, 1}},
@@ -230,8 +237,7 @@ TEST(PassManagerTest, PolygonsAndTheirHeightRange) {
   ASSERT_TRUE(manager.apply_pass_to_polygons(no_range));
   EXPECT_FALSE(no_range.z_range);
   ExtensiblePolygons scaled({}, {}, std::pair{-1.0, 2.0});
-  ASSERT_TRUE(PassManager::new_batch(CustomTransform::create({0, 0, 0}, {0, 0, 0}, {1, 1, 10}, Dim::X, Dim::Y,
-                                                             Dim::Z))
+  ASSERT_TRUE(PassManager::new_batch(CustomTransform::create({0, 0, 0}, {0, 0, 0}, {1, 1, 10}, Dim::X, Dim::Y, Dim::Z))
                   .apply_pass_to_polygons(scaled));
   EXPECT_EQ(*scaled.z_range, (std::pair{-10.0, 20.0}));
 }
@@ -253,8 +259,8 @@ TEST(PassManagerTest, SplitNodesMoveTheirDestinations) {
 }
 
 TEST(PassManagerTest, ReversePassesUndoEachOther) {
-  const PassManager manager(std::make_shared<CustomTransform>(CustomTransform::create(
-                                {1, 2, 3}, {-7, 0.5, 2}, {4, 0.5, 2}, Dim::Y, Dim::Z, Dim::X)),
+  const PassManager manager(std::make_shared<CustomTransform>(
+                                CustomTransform::create({1, 2, 3}, {-7, 0.5, 2}, {4, 0.5, 2}, Dim::Y, Dim::Z, Dim::X)),
                             std::make_shared<ShiftPass>());
   const PassManager reverse = manager.get_reverse_passes();
   EXPECT_EQ(reverse.batch_pass()->debug_string().rfind("CustomTransform", 0), 0U);

@@ -30,7 +30,7 @@ class SrsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     auto result = ::qvo::helper::gdal_helper::setup_gdal(std::nullopt, std::nullopt,
-                                                  ::qvo::helper::gdal_helper::test_gdal_path().string());
+                                                         ::qvo::helper::gdal_helper::test_gdal_path().string());
     ASSERT_TRUE(result) << result.error().message();
   }
 };
@@ -103,7 +103,7 @@ TEST_F(SrsTest, ConvertsByCodeType) {
       {"EPSG", "43a26", "invalid digit found in string", false},
       {"EPSG", "4294967296", "number too large to fit in target type", false},
       {"iau_2015", "30100", "IAU_2015:30100", true},
-      {"epſg", "4326", "EPSG:4326", true},  // long s
+      {"epſg", "4326", "EPSG:4326", true},           // long s
       {"esr\u0131", "102100", "ESRI:102100", true},  // dotless i
       {"esri", "102100", "ESRI:102100", true},
       {"OGC", "CRS84", "WGS 84", true},
@@ -267,7 +267,6 @@ TEST_F(SrsTest, FullCodesAndServerDefinitions) {
   EXPECT_EQ(code_srs("epsg", "4326").to_full_code(), "epsg:4326");
   EXPECT_EQ(code_srs("EPSG", "").to_full_code(), std::nullopt);
   EXPECT_EQ(code_srs("", "4326").to_full_code(), std::nullopt);
-
 }
 
 TEST_F(GdalTransformationTest, AgreesWithCs2cs) {
@@ -340,8 +339,8 @@ TEST_F(GdalTransformationTest, ArraysAndTemporalAxis) {
   EXPECT_EQ(zt[0], 1234.5);
   EXPECT_EQ(xt[0], x0[0]);
   EXPECT_EQ(yt[0], y0[0]);
-  EXPECT_TRUE(wgs84_to_web_mercator(true).get_reverse_transformator()->debug_string().find(
-                  "temporal_z_axis: true") != std::string::npos);
+  EXPECT_TRUE(wgs84_to_web_mercator(true).get_reverse_transformator()->debug_string().find("temporal_z_axis: true") !=
+              std::string::npos);
 }
 
 TEST_F(GdalTransformationTest, LongArraysGoInSeveralCalls) {
