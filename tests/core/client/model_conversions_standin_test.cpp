@@ -16,6 +16,7 @@
 #include "core/network/wire/stubs/qvo_stable_color_map_api.stubs.h"
 #include "core/network/wire/stubs/qvo_stable_feature_api.stubs.h"
 #include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
+#include "tests/core/base/outcome_text.h"
 #include "tests/standin/stable_colors_srs_service.h"
 #include "tests/standin/stable_features_service.h"
 #include "tests/standin/standin_server.h"
@@ -27,11 +28,7 @@ namespace {
 using geometry::ObjectAttributeValue;
 using geometry::Point;
 
-// The error text of an outcome, or "(converted)".
-template <class T>
-std::string failure(const Outcome<T>& outcome) {
-  return outcome ? std::string("(converted)") : outcome.error().message();
-}
+using test::failure;
 
 class ModelConversionsStandin : public ::testing::Test {
  protected:

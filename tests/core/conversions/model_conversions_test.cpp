@@ -15,6 +15,7 @@
 #include "core/base/log.h"
 #include "core/base/gdal_setup.h"
 #include "core/conversions/model_conversions_srs.h"
+#include "tests/core/base/outcome_text.h"
 #include "tests/core/base/log_capture.h"
 
 namespace qvo::net {
@@ -39,11 +40,7 @@ wire::Point wp(double x, double y, double z) {
   return p;
 }
 
-// The error text of an outcome, or "(converted)".
-template <class T>
-std::string failure(const Outcome<T>& outcome) {
-  return outcome ? std::string("(converted)") : outcome.error().message();
-}
+using test::failure;
 
 TEST(ShapesFromWire, PolygonAndLineString) {
   wire::Polygon2 polygon;

@@ -23,7 +23,6 @@
 #include "core/exports/c_handles.h"
 #include "core/exports/qvo_api.h"
 #include "core/network/wire/commits.pb.h"
-#include "core/network/wire/users.pb.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 
@@ -306,14 +305,6 @@ wire::CommitDesc commit_without_time(std::int64_t id) {
   return c;
 }
 
-wire::User user(std::int32_t id, const std::string& name) {
-  wire::User u;
-  u.set_id(id);
-  u.set_name(name);
-  u.set_right(wire::Read);
-  return u;
-}
-
 // The frame around a real connection to the stand-in server.
 struct StableEntryFrame : ::testing::Test {
   std::unique_ptr<test::StandinServer> server = test::StandinServer::start();
@@ -341,12 +332,15 @@ TEST_F(StableEntryFrame, ConversionFaultIsAPanicThroughTheEntryAndTheClientStays
   EXPECT_FALSE(error.error_back_trace.has_value());
   EXPECT_FALSE(error.additional_data.has_value());
 
-  server->script("/QvoStableUserApi/ListOwners",
-                 test::StandinServer::Reply::message(test::StandinServer::bytes(user(3, "cleo"))));
-  auto owners = run([&] { return client.list_owners(); });
-  ASSERT_TRUE(owners) << owners.error().message();
-  ASSERT_EQ(owners->size(), 1u);
-  EXPECT_EQ((*owners)[0].name, "cleo");
+  // The next call on the same client is answered as usual.
+  wire::CommitDesc commit = commit_without_time(2);
+  *commit.mutable_created_at() = google::protobuf::Timestamp();
+  server->script("/QvoStableCommitsApi/ListCommits",
+                 test::StandinServer::Reply::message(test::StandinServer::bytes(commit)));
+  auto commits = run([&] { return client.list_commits(); });
+  ASSERT_TRUE(commits) << commits.error().message();
+  ASSERT_EQ(commits->size(), 1u);
+  EXPECT_EQ((*commits)[0].id, 2);
 }
 
 }  // namespace
