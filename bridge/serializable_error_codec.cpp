@@ -6,7 +6,9 @@
 // records' own move operations): the record is value-initialised before
 // anything is read into it, so the report is wrong, and it is silenced for
 // this unit alone.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "bridge/serializable_error.h"
 
