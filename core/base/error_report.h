@@ -44,11 +44,11 @@ class ErrorReport {
   // Adds a message on top: it becomes the report's text, the old text its
   // cause.
   ErrorReport&& context(std::string message) && {
-    chain_.insert(chain_.begin(), std::move(message));
+    prepend(std::move(message));
     return std::move(*this);
   }
   ErrorReport& context(std::string message) & {
-    chain_.insert(chain_.begin(), std::move(message));
+    prepend(std::move(message));
     return *this;
   }
 
@@ -73,6 +73,10 @@ class ErrorReport {
   void set_back_trace(std::string back_trace) { back_trace_ = std::move(back_trace); }
 
  private:
+  // Out of line: inlined into every caller, GCC's flow analysis of the
+  // vector's growth reports a null dereference that cannot happen.
+  void prepend(std::string message);
+
   std::vector<std::string> chain_;
   std::optional<net::Status> status_;
   std::shared_ptr<const void> root_error_;  // immutable, so copies share it
