@@ -236,11 +236,12 @@ std::optional<ProxyMatcher::Intercept> parse_proxy_url(std::string_view text) {
   }
   if (uri->user_info) {
     const std::string_view user_info = *uri->user_info;
+    // User and password split at the first colon, before decoding; a user
+    // name alone has an empty password.
     const std::size_t colon = user_info.find(':');
-    // Credentials come as user and password, or not at all.
-    if (colon == std::string_view::npos) return std::nullopt;
     std::string user = utf8_lossy(percent_decode(user_info.substr(0, colon)));
-    std::string password = utf8_lossy(percent_decode(user_info.substr(colon + 1)));
+    std::string password =
+        colon == std::string_view::npos ? std::string() : utf8_lossy(percent_decode(user_info.substr(colon + 1)));
     if (http_like) {
       intercept.basic_auth = "Basic " + base64_encode(user + ":" + password);
     } else {

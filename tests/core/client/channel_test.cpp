@@ -395,6 +395,28 @@ TEST_F(ChannelTest, ConnectsThroughEachKindOfProxy) {
     EXPECT_EQ(test_proxy->handshakes().size(), 1u);
   }
 
+  // A proxy URL with a user name and no password: HTTP sends "user:" as
+  // basic credentials, SOCKS5 logs in with an empty password, SOCKS4a sends
+  // no user at all.
+  const std::vector<std::pair<std::string, TestProxy::Options>> user_alone = {
+      {"http://user@", {TestProxy::Kind::HttpConnect, "Basic dXNlcjo=", {}, {}, {}}},
+      {"socks5://user@", {TestProxy::Kind::Socks5, {}, {}, "user", ""}},
+      {"socks4a://user@", {TestProxy::Kind::Socks4, {}, {}, {}, {}}},
+  };
+  for (const auto& [head, options] : user_alone) {
+    SCOPED_TRACE(head);
+    auto test_proxy = TestProxy::start(options);
+    auto config = proxy_config_from_url(head + "127.0.0.1:" + std::to_string(test_proxy->port()));
+    ASSERT_TRUE(config) << config.error().message();
+    auto channel = connect(*config, "localhost", ca_file(), port());
+    ASSERT_TRUE(channel) << channel.error().message();
+    EXPECT_TRUE(answers(*channel));
+    ASSERT_EQ(test_proxy->handshakes().size(), 1u);
+    if (options.kind == TestProxy::Kind::Socks4) {
+      EXPECT_EQ(test_proxy->handshakes()[0].find("user"), std::string::npos);
+    }
+  }
+
   // The proxy's own refusal is the cause of the failure.
   auto test_proxy = TestProxy::start({TestProxy::Kind::HttpConnect, "Basic right", {}, {}, {}});
   auto refused = connect(tunnel_to("127.0.0.1:" + std::to_string(test_proxy->port()), "Basic wrong"), "localhost",

@@ -69,7 +69,10 @@ TEST(ProxySystemSettings, FollowTheEnvironmentRules) {
        {{"HTTPS_PROXY", "ftp://proxy:21"}, {"ALL_PROXY", "socks4://s:1080"}},
        server,
        socks4("socks4://s:1080/")},
-      {"user without password is unusable", {{"HTTPS_PROXY", "http://user@proxy:3128"}}, server, std::nullopt},
+      {"a user without a password has an empty one",
+       {{"HTTPS_PROXY", "http://user@proxy:3128"}},
+       server,
+       tunnel("http://proxy:3128/", "Basic dXNlcjo=")},
       {"no scheme means http", {{"HTTPS_PROXY", "proxy:3128"}}, server, https_proxy},
       {"credentials become a basic header",
        {{"HTTPS_PROXY", "http://us%20er:p%40ss@proxy:3128"}},
@@ -165,6 +168,17 @@ TEST(ProxyUrl, GivesTheProxyOfItsScheme) {
       {"socks5://proxy:1080", socks5("socks5://proxy:1080/")},
       {"socks4a://u:p@proxy:1080", socks4("socks4a://proxy:1080/")},
       {"socks4://proxy:1080", socks4("socks4://proxy:1080/")},
+      // A user name alone: the password is empty.
+      {"http://user@127.0.0.1:3128", tunnel("http://127.0.0.1:3128/", "Basic dXNlcjo=")},
+      {"http://user:@127.0.0.1:3128", tunnel("http://127.0.0.1:3128/", "Basic dXNlcjo=")},
+      {"user@proxy:3128", tunnel("http://proxy:3128/", "Basic dXNlcjo=")},
+      // Split before decoding: an encoded colon belongs to the user name.
+      {"https://us%3Aer@proxy:443", tunnel("https://proxy:443/", "Basic dXM6ZXI6")},
+      {"socks5://us%40er@proxy:1080", socks5("socks5://proxy:1080/", SocksAuth{"us@er", ""})},
+      {"socks5h://user@proxy:1080", socks5("socks5h://proxy:1080/", SocksAuth{"user", ""})},
+      {"socks4://user@proxy:1080", socks4("socks4://proxy:1080/")},
+      // The first colon splits; the password keeps any later one.
+      {"socks5://u:p:q@proxy:1080", socks5("socks5://proxy:1080/", SocksAuth{"u", "p:q"})},
       {"proxy:3128", tunnel("http://proxy:3128/")},
       {"user:pw@proxy:3128", tunnel("http://proxy:3128/", "Basic dXNlcjpwdw==")},
       {"https://proxy:443", tunnel("https://proxy:443/")},
@@ -183,7 +197,7 @@ TEST(ProxyUrl, GivesTheProxyOfItsScheme) {
 
 TEST(ProxyUrl, RefusesWhatIsNoProxy) {
   for (const std::string url : {"ftp://proxy:21", "SOCKS5://proxy:1080", "", "http://", "http://bad host:1",
-                                "http://user@proxy:3128", "http://proxy:99999", "/just/a/path"}) {
+                                "http://proxy:99999", "/just/a/path", "http://user@"}) {
     auto config = proxy_config_from_url(url);
     ASSERT_FALSE(config.has_value()) << url;
     EXPECT_EQ(config.error().message(),
