@@ -18,6 +18,7 @@
 #include "bridge/sfs.h"
 #include "core/base/error_report.h"
 #include "core/client/runtime_handle.h"
+#include "core/conversions/stored_srs.h"
 
 namespace grpc {
 class Channel;
@@ -250,11 +251,13 @@ class QvoStableClient {
 
   // Stored spatial references. An EPSG definition must be the bare decimal
   // code (one leading "+" allowed); anything else is refused before
-  // anything is sent ("Passed EPSG code, but no code number").
-  Outcome<QVO3::SrsDefinitionXfer> get_srs_by_id(std::int32_t id);
-  Outcome<QVO3::SrsDefinitionXfer> create_srs(std::string name, QVO3::SrsTypeXfer srs_type, std::string definition,
-                                              std::string code_type, std::string code_name);
-  Outcome<std::vector<QVO3::SrsDefinitionXfer>> list_srs();
+  // anything is sent ("Passed EPSG code, but no code number"). The records
+  // keep the server's prefer_authority_definition flag, which the exported
+  // entries leave out.
+  Outcome<net::StoredSrs> get_srs_by_id(std::int32_t id);
+  Outcome<net::StoredSrs> create_srs(std::string name, QVO3::SrsTypeXfer srs_type, std::string definition,
+                                     std::string code_type, std::string code_name);
+  Outcome<std::vector<net::StoredSrs>> list_srs();
   // --- end colours
 
  private:

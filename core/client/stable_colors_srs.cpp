@@ -16,6 +16,7 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
 #include "core/client/value_types.h"
+#include "core/conversions/stored_srs.h"
 #include "core/conversions/wire_enum.h"
 #include "core/network/wire/stubs/qvo_stable_color_map_api.stubs.h"
 #include "core/network/wire/stubs/qvo_stable_dynamic_color_scales_api.stubs.h"
@@ -438,13 +439,6 @@ QVO3::QueryFilterXfer query_filter(wire::QueryFilter&& f) {
 // ---------------------------------------------------------------------------
 // Spatial references
 
-// The flag prefer_authority_definition has no member in the shared record
-// and is dropped here.
-QVO3::SrsDefinitionXfer srs_definition(wire::SrsDefinition&& d) {
-  return QVO3::SrsDefinitionXfer{d.id(), std::move(*d.mutable_name()), std::move(*d.mutable_proj_4_param()),
-                                 std::move(*d.mutable_code_type()), std::move(*d.mutable_code_name())};
-}
-
 // An EPSG code: one optional "+", then decimal digits only, at most
 // 4294967295 (leading zeros allowed).
 std::optional<std::uint32_t> epsg_code(std::string_view text) {
@@ -592,16 +586,16 @@ Outcome<QVO3::QueryFilterXfer> QvoStableClient::load_query_filter(std::int64_t q
 // ---------------------------------------------------------------------------
 // Spatial references
 
-Outcome<QVO3::SrsDefinitionXfer> QvoStableClient::get_srs_by_id(std::int32_t id) {
+Outcome<net::StoredSrs> QvoStableClient::get_srs_by_id(std::int32_t id) {
   auto span = QVO_SPAN(log::Level::Info, stable::kTarget, "get_srs_by_id");
   wire::GetSrsRequest request;
   request.set_id(id);
-  return stable::unary(srs_api().get_srs_by_id(request), srs_definition);
+  return stable::unary(srs_api().get_srs_by_id(request), net::stored_srs_from_wire);
 }
 
-Outcome<QVO3::SrsDefinitionXfer> QvoStableClient::create_srs(std::string name, QVO3::SrsTypeXfer srs_type,
-                                                             std::string definition, std::string code_type,
-                                                             std::string code_name) {
+Outcome<net::StoredSrs> QvoStableClient::create_srs(std::string name, QVO3::SrsTypeXfer srs_type,
+                                                    std::string definition, std::string code_type,
+                                                    std::string code_name) {
   auto span = QVO_SPAN(log::Level::Info, stable::kTarget, "create_srs");
   auto params = params_from_srs_type_and_def(srs_type, std::move(definition));
   if (!params) return unexpected(std::move(params).error());
@@ -610,12 +604,12 @@ Outcome<QVO3::SrsDefinitionXfer> QvoStableClient::create_srs(std::string name, Q
   request.set_code_type(std::move(code_type));
   request.set_code_name(std::move(code_name));
   *request.mutable_params() = std::move(*params);
-  return stable::unary(srs_api().create_srs(request), srs_definition);
+  return stable::unary(srs_api().create_srs(request), net::stored_srs_from_wire);
 }
 
-Outcome<std::vector<QVO3::SrsDefinitionXfer>> QvoStableClient::list_srs() {
+Outcome<std::vector<net::StoredSrs>> QvoStableClient::list_srs() {
   auto span = QVO_SPAN(log::Level::Info, stable::kTarget, "list_srs");
-  return stable::collect(srs_api().list_srs(wire::Void()), srs_definition);
+  return stable::collect(srs_api().list_srs(wire::Void()), net::stored_srs_from_wire);
 }
 
 }  // namespace qvo::client

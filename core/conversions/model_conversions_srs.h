@@ -3,6 +3,7 @@
 // references bring GDAL along.
 #pragma once
 
+#include "core/conversions/stored_srs.h"
 #include "core/geometry/transformator/srs.h"
 #include "core/network/wire/srs.pb.h"
 
@@ -12,6 +13,9 @@ namespace qvo::net {
 // and the PROJ.4 text unless the definition prefers its authority's
 // definition, in which case the reference is built from the code. An
 // empty PROJ.4 text defines nothing and counts as absent.
+geometry::transformator::Srs srs_from_stored(StoredSrs&& stored);
+
+// The same for the server's record itself.
 geometry::transformator::Srs srs_from_wire(wire::SrsDefinition&& definition);
 
 }  // namespace qvo::net

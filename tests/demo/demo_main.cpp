@@ -92,7 +92,8 @@ int main() {
   auto srs = runtime.block_on([&] { return stable.list_srs(); });
   if (!srs) return fail(srs.error());
   std::printf("spatial references:\n");
-  for (const auto& s : *srs) {
+  for (const auto& stored : *srs) {
+    const auto& s = stored.definition;
     std::printf("  %d  %s:%s  %s\n", s.id, s.code_type.c_str(), s.code_name.c_str(), s.name.c_str());
   }
 

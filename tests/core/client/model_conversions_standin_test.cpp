@@ -119,9 +119,15 @@ TEST_F(ModelConversionsStandin, StoredSrsReprojectsAPoint) {
   colors_.add_srs(wgs84);
   wire::GetSrsRequest get;
   get.set_id(41);
-  auto stored = client_->srs_api().get_srs_by_id(get);
-  ASSERT_TRUE(stored) << stored.error().message;
-  const geometry::transformator::Srs source = srs_from_wire(std::move(stored->message));
+  auto answer = client_->srs_api().get_srs_by_id(get);
+  ASSERT_TRUE(answer) << answer.error().message;
+  // The stable client's record keeps the flag, and converts as the wire
+  // record does.
+  auto stored = client_->get_srs_by_id(41);
+  ASSERT_TRUE(stored) << stored.error().message();
+  EXPECT_TRUE(stored->prefer_authority_definition);
+  const geometry::transformator::Srs source = srs_from_stored(std::move(*stored));
+  EXPECT_EQ(source, srs_from_wire(std::move(answer->message)));
   EXPECT_EQ(source.id, std::optional<std::int32_t>(41));
   EXPECT_FALSE(source.proj4_param.has_value());
 

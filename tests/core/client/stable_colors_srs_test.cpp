@@ -555,13 +555,45 @@ TEST_F(StableColorsSrs, TextDefinitionsGoOutUnchangedAndReadBack) {
     EXPECT_EQ(text, cases[i].definition);
     EXPECT_EQ(request.name(), "name " + std::to_string(i));
     EXPECT_EQ(request.code_type(), "");
-    auto read = client_->get_srs_by_id(created->id);
+    EXPECT_FALSE(created->prefer_authority_definition);
+    auto read = client_->get_srs_by_id(created->definition.id);
     ASSERT_TRUE(read) << read.error().message();
     EXPECT_EQ(*read, *created);
   }
   auto all = client_->list_srs();
   ASSERT_TRUE(all) << all.error().message();
   EXPECT_EQ(all->size(), 3u);
+}
+
+TEST_F(StableColorsSrs, CoreCallersSeeTheAuthorityFlag) {
+  const auto stored = [](std::int32_t id, bool prefer_authority) {
+    wire::SrsDefinition srs;
+    srs.set_id(id);
+    srs.set_name("WGS 84");
+    srs.set_proj_4_param("+proj=longlat +datum=WGS84 +no_defs");
+    srs.set_code_type("EPSG");
+    srs.set_code_name("4326");
+    srs.set_prefer_authority_definition(prefer_authority);
+    return srs;
+  };
+  service_.add_srs(stored(41, true));
+  service_.add_srs(stored(42, false));
+  const QVO3::SrsDefinitionXfer fields{41, "WGS 84", "+proj=longlat +datum=WGS84 +no_defs", "EPSG", "4326"};
+
+  auto read = client_->get_srs_by_id(41);
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_EQ(*read, (net::StoredSrs{fields, true}));
+  auto all = client_->list_srs();
+  ASSERT_TRUE(all) << all.error().message();
+  QVO3::SrsDefinitionXfer second = fields;
+  second.id = 42;
+  EXPECT_EQ(*all, (std::vector<net::StoredSrs>{{fields, true}, {second, false}}));
+  // The stand-in server stores a reference made from an EPSG code with the
+  // flag set, as the server does.
+  auto created = client_->create_srs("n", make<QVO3::SrsTypeXfer>(QVO3::SrsTypeXfer::Epsg{}), "4326", "EPSG", "4326");
+  ASSERT_TRUE(created) << created.error().message();
+  EXPECT_TRUE(created->prefer_authority_definition);
+  EXPECT_EQ(created->definition.proj_4_param, "+init=epsg:4326");
 }
 
 TEST_F(StableColorsSrs, AnUnknownSrsIsTheServersError) {

@@ -375,7 +375,12 @@ TEST(SrsFromWire, PreferredAuthorityDropsTheProj4Text) {
     definition.set_code_name("4326");
     definition.set_proj_4_param(c.proj4);
     definition.set_prefer_authority_definition(c.prefer_authority);
+    // The stable client's record keeps the flag and converts alike.
+    StoredSrs stored = stored_srs_from_wire(wire::SrsDefinition(definition));
+    EXPECT_EQ(stored.prefer_authority_definition, c.prefer_authority);
+    EXPECT_EQ(stored.definition.proj_4_param, c.proj4);
     const auto srs = srs_from_wire(std::move(definition));
+    EXPECT_EQ(srs_from_stored(std::move(stored)), srs);
     EXPECT_EQ(srs.id, std::optional<std::int32_t>(0));
     EXPECT_EQ(srs.name, "WGS 84");
     EXPECT_EQ(srs.to_full_code(), std::optional<std::string>("EPSG:4326"));

@@ -226,6 +226,41 @@ TEST_F(StableColorSrsEntries, ASpatialReferenceCreatedFromAnEpsgCodeReadsBack) {
   EXPECT_EQ(unknown.error_kind.value.index(), 10u);  // SrsNotFound
 }
 
+TEST_F(StableColorSrsEntries, AStoredReferenceGoesOutAsItsFiveFieldsWithoutTheAuthorityFlag) {
+  wire::SrsDefinition stored;
+  stored.set_id(4326);
+  stored.set_name("WGS 84");
+  stored.set_proj_4_param("+proj=longlat");
+  stored.set_code_type("EPSG");
+  stored.set_code_name("4326");
+  stored.set_prefer_authority_definition(true);
+  service_.add_srs(stored);
+  // Ok, the id (i32), then four texts each behind its u64 length; nothing
+  // stands for the flag.
+  const auto text = [](std::uint8_t length, const char* bytes) {
+    Bytes out = {length, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), bytes, bytes + length);
+    return out;
+  };
+  Bytes record = {0, 0, 0, 0, 0xE6, 0x10, 0, 0};
+  for (const Bytes& field : {text(6, "WGS 84"), text(13, "+proj=longlat"), text(4, "EPSG"), text(4, "4326")}) {
+    record.insert(record.end(), field.begin(), field.end());
+  }
+
+  const Bytes id = encoded(std::int32_t{4326});
+  std::uint8_t* out = nullptr;
+  std::uint64_t length = ziruz_get_srs_by_id(c(), id.data(), id.size(), &out);
+  EXPECT_EQ(Bytes(out, out + length), record);
+  ziruz_free_byte_buffer(out, length);
+
+  // A list of one: Ok, the count (u64), the same record.
+  Bytes list = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  list.insert(list.end(), record.begin() + 4, record.end());
+  length = ziruz_list_srs(c(), &out);
+  EXPECT_EQ(Bytes(out, out + length), list);
+  ziruz_free_byte_buffer(out, length);
+}
+
 TEST_F(StableColorSrsEntries, RefusedInputsAreReportedAndNothingIsSent) {
   const auto unknown_scale = make<QVO3::ScaleType>(QVO3::ScaleType::Unknown{});
   const auto epsg = make<QVO3::SrsTypeXfer>(QVO3::SrsTypeXfer::Epsg{});
