@@ -8,6 +8,7 @@
 
 #include "core/base/utf8.h"
 #include "core/client/telemetry.h"
+#include "core/conversions/serializable_error.h"
 
 namespace qvo::client {
 namespace {
@@ -143,18 +144,20 @@ bool install_report_theme(bool coloured) {
 bool error_reports_coloured() { return report_theme().load() != 2; }
 
 void enable_logging(OnceCell& cell, const LoggingContext& context) noexcept {
-  std::string failure;
+  std::string panic;
   try {
     cell.ensure([&] { run_logging_setup(context); });
     return;
-  } catch (const std::exception& e) {
-    failure = e.what();
   } catch (...) {
-    failure = "unknown failure";
+    // The exported entry's report of a fault: "Panic: '<text>'", the text
+    // empty when the fault carries none.
+    try {
+      panic = SerializableError::from_panic(std::current_exception()).message;
+    } catch (...) {
+    }
   }
-  // The exported entry's report of a fault: "Panic: '<text>'".
   try {
-    context.err("Failed to initialize logging due to panic: Panic: '" + failure + "'\n");
+    context.err("Failed to initialize logging due to panic: " + panic + "\n");
   } catch (...) {
   }
 }

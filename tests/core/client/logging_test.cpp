@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <latch>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/core/base/log_capture.h"
@@ -23,6 +25,8 @@ struct FakeProcess {
   std::shared_ptr<log::Logger> logger;
   int logger_installs = 0;
   bool refuse_logger = false;
+  // Thrown from inside the set-up when set.
+  std::function<void()> fault;
   std::optional<bool> report_colours;
   std::vector<TelemetryTarget> telemetry_asked;
   std::shared_ptr<RecordingLayer> layer = std::make_shared<RecordingLayer>();
@@ -52,6 +56,7 @@ struct FakeProcess {
       return true;
     };
     c.install_report_handler = [this](bool coloured) {
+      if (fault) fault();
       report_colours = coloured;
       return true;
     };
@@ -216,6 +221,27 @@ TEST(LoggingSetup, FailureIsReportedAndTheNextCallTriesAgain) {
   enable_logging(cell, context);
   EXPECT_EQ(process.logger_installs, 2);
   EXPECT_EQ(process.err, "");
+}
+
+TEST(LoggingSetup, AFaultInsideTheSetUpIsReportedAsAPanicWithItsText) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::string panic;
+  };
+  const std::vector<Case> cases = {
+      {"exception", [] { throw std::runtime_error("no report handler"); }, "Panic: 'no report handler'"},
+      {"thrown text", [] { throw "bare text"; }, "Panic: 'bare text'"},
+      {"anything else", [] { throw 42; }, "Panic: ''"},
+  };
+  for (const auto& c : cases) {
+    FakeProcess process;
+    process.fault = c.fault;
+    OnceCell cell;
+    enable_logging(cell, process.context());
+    EXPECT_EQ(process.err, "Failed to initialize logging due to panic: " + c.panic + "\n") << c.name;
+    EXPECT_FALSE(cell.complete()) << c.name;
+  }
 }
 
 TEST(LoggingSetup, RunsOnceWhileConcurrentCallersWait) {
