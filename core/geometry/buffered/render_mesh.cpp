@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <ranges>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/geometry/buffered/buffered_factory.h"
 #include "core/geometry/buffered/cached_property_ops.h"
@@ -17,15 +20,16 @@ namespace {
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
+// check_property_lengths has made sure that every index read is inside
+// its property; the result's properties hold one value per vertex made.
 template <class T>
-PropertySlot<T> slot_or_absent(const SharedPropertyContainer<T>& container, std::size_t index) {
-  if (index >= container->len()) return std::nullopt;
+PropertySlot<T> slot_at(const SharedPropertyContainer<T>& container, std::size_t index) {
+  if (index >= container->len()) throw MeshConversionFault("We are inside of the geometry bounds");
   return container->value_at(index);
 }
 
-// Equality of two read values of one value type; absent (past the end) and
-// missing both read as an empty slot here, which is fine: the target side
-// is never past its end.
+// Equality of two read values of one value type: a missing value equals
+// only a missing one.
 template <class T>
 bool slots_equal(const PropertySlot<T>& a, const PropertySlot<T>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -35,6 +39,37 @@ bool slots_equal(const PropertySlot<T>& a, const PropertySlot<T>& b) {
   } else {
     return *a == *b;
   }
+}
+
+// Every corner reads one value of every property: a triangle-aligned one at
+// its triangle, a vertex-aligned one at its point. A property too short for
+// that is refused before anything is built; longer ones are fine (the
+// values past the triangles or the used points are never read).
+Outcome<Ok> check_property_lengths(const BufferedTin& mesh) {
+  const std::span<const Triangle> triangles = mesh.get_primitives();
+  const std::size_t point_count = mesh.get_points().size();
+  for (const CachedProperty& property : mesh.metadata.properties) {
+    const std::size_t values = len(property);
+    if (property.primitive_aligned) {
+      if (values >= triangles.size()) continue;
+      return qvo::unexpected(ErrorReport(
+          fmt::format("Cannot prepare the mesh for rendering: the triangle-aligned property \"{}\" has values for "
+                      "{} of {} triangles",
+                      property.raw.name, values, triangles.size())));
+    }
+    if (values >= point_count) continue;
+    // Points no triangle uses vanish, so their values are not needed.
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+      for (const std::uint64_t vertex : triangles[i].vertices) {
+        if (vertex < values) continue;
+        return qvo::unexpected(ErrorReport(
+            fmt::format("Cannot prepare the mesh for rendering: the vertex-aligned property \"{}\" has values for "
+                        "{} of {} points, and triangle {} uses point {}",
+                        property.raw.name, values, point_count, i, vertex)));
+      }
+    }
+  }
+  return Ok{};
 }
 
 // Splits the points of a mesh by the values of their corners.
@@ -73,7 +108,7 @@ class RenderVertices {
       const bool equal =
           source_.metadata.properties[k].raw.data.visit([&]<class T>(const SharedPropertyContainer<T>& values) {
             const auto* made = target.raw.data.get_if<T>();
-            return made != nullptr && slots_equal<T>(slot_or_absent<T>(*made, copy), slot_or_absent<T>(values, index));
+            return made != nullptr && slots_equal<T>(slot_at<T>(*made, copy), slot_at<T>(values, index));
           });
       if (!equal) return false;
     }
@@ -108,6 +143,7 @@ Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh) {
   }
   // Points are read through the triangles' indices.
   if (auto checked = mesh.check_primitive_indices(); !checked) return qvo::unexpected(std::move(checked).error());
+  if (auto checked = check_property_lengths(mesh); !checked) return qvo::unexpected(std::move(checked).error());
 
   BufferedFactory factory;
   const FactoryContainerCreator<BufferedFactory> creator(factory);

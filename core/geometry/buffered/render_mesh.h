@@ -32,9 +32,11 @@ namespace qvo::geometry {
 // name, origin, attributes and temporal flag, and one vertex-aligned
 // property per source property (same name and value type) holding one value
 // per vertex. Fails with the index check's error when a triangle names a
-// point that is not there; a property shorter than the points or triangles
-// it belongs to is a MeshConversionFault ("We are inside of the geometry
-// bounds").
+// point that is not there, and with an error naming the property and its
+// length when a property is too short for the corners that read it: a
+// triangle-aligned one with fewer values than triangles, a vertex-aligned
+// one without a value for a point some triangle uses. Nothing is built
+// then.
 Outcome<BufferedTin> prepare_for_rendering(BufferedTin mesh);
 
 }  // namespace qvo::geometry

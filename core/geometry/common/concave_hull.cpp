@@ -27,6 +27,10 @@ class ConcaveHullFault : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// False for NaN, infinities and magnitudes the walk's products would
+// overflow with.
+bool usable_coordinate(double v) { return std::fabs(v) <= kLargestHullCoordinate; }
+
 bool same_point(const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }
 
 std::size_t saturating_add(std::size_t a, std::size_t b) {
@@ -124,7 +128,9 @@ std::optional<std::vector<Point2>> attempt(const Tree& all, const Point2& start,
 Outcome<ConcaveHull> ConcaveHull::compute_concave_hull(std::vector<Point2> points, std::size_t k, std::size_t k_step) {
   const auto span = QVO_SPAN(log::Level::Info, kTarget, "compute_concave_hull");
   for (const Point2& p : points) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return qvo::unexpected(ErrorReport(kNonFiniteHullPoint));
+    if (!usable_coordinate(p.x) || !usable_coordinate(p.y)) {
+      return qvo::unexpected(ErrorReport(fmt::format("{}: {}", kUnusableHullPoint, debug_string(p))));
+    }
   }
 
   std::stable_sort(points.begin(), points.end(),

@@ -44,9 +44,10 @@ struct ConcaveHull {
   // attempt: by k_step while k / k_step <= 4, by 5 * k_step from then on.
   // Fails with NotEnoughPointsForConcaveHull for fewer than three distinct
   // points, BrokenConcaveHull when even k = n finds no ring, and with an
-  // error report for NaN or infinite coordinates (refused before anything
-  // is computed). Three distinct points come back in sorted order, closed,
-  // with k 3.
+  // error report (kUnusableHullPoint and the first such point) for a
+  // coordinate that is NaN, infinite or beyond kLargestHullCoordinate,
+  // refused before anything is computed. Three distinct points come back in
+  // sorted order, closed, with k 3.
   static Outcome<ConcaveHull> compute_concave_hull(std::vector<Point2> points, std::size_t k, std::size_t k_step);
 };
 
@@ -57,9 +58,20 @@ class CalculateConcaveHull {
   virtual Outcome<ConcaveHull> get_concave_hull(std::size_t k, std::size_t k_step) const = 0;
 };
 
-// The text of the refusal of non-finite input.
-inline constexpr const char* kNonFiniteHullPoint =
-    "Cannot calculate the concave hull of points with NaN or infinite coordinates";
+// The largest coordinate magnitude the walk computes with. The difference of
+// two coordinates then stays within 2^501, and the squared distances, the
+// crossing tests' products and the spatial index's areas (sums of a few
+// products of differences) within about 2^1006, far below the largest
+// double (about 2^1024). Beyond it they overflow to infinity, crossing tests
+// turn NaN and say "no crossing", and the walk would hand out a ring that
+// crosses itself.
+inline constexpr double kLargestHullCoordinate = 0x1p500;
+
+// The text of the refusal of coordinates the walk cannot compute with,
+// followed by ": " and the first such point.
+inline constexpr const char* kUnusableHullPoint =
+    "Cannot calculate the concave hull of points with NaN, infinite or too large coordinates (magnitude above "
+    "2^500, about 3.27e150)";
 
 std::string debug_string(const ConcaveHull& hull);
 

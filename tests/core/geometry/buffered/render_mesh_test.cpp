@@ -125,18 +125,81 @@ TEST(RenderMeshTest, ValuesFollowTheirCorners) {
   EXPECT_EQ(result.metadata.attributes, (ObjectAttributes{{kName, kText}}));
 }
 
-TEST(RenderMeshTest, BrokenInputFailsOrFaults) {
+TEST(RenderMeshTest, TrianglesNamingMissingPointsFail) {
   const auto failed = prepare_for_rendering(mesh({tri(0, 1, 7)}, 3, {cached_property<std::int64_t>("p", {1}, true)}));
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message(), "Primitive 0 refers to point 7 of 3 points");
+}
 
-  // A cell property with fewer values than triangles: a fault with the
-  // conversion's text, never a read past the end.
-  try {
-    (void)prepare_for_rendering(mesh({tri(0, 1, 2), tri(0, 2, 3)}, 4, {cached_property<std::int64_t>("p", {1}, true)}));
-    FAIL() << "no fault";
-  } catch (const MeshConversionFault& fault) {
-    EXPECT_STREQ(fault.what(), "We are inside of the geometry bounds");
+using Ints = std::vector<std::optional<std::int64_t>>;
+
+// Property "p" after a cell property of equal values, which makes the
+// conversion necessary without splitting any point.
+Outcome<BufferedTin> rendered_with_p(const Triangles& triangles, std::size_t point_count, const Ints& values,
+                                     bool triangle_aligned) {
+  CachedProperties properties;
+  properties.push_back(cached_property<std::int64_t>("cell", Ints(triangles.size(), 1), true));
+  properties.push_back(cached_property<std::int64_t>("p", values, triangle_aligned));
+  return prepare_for_rendering(mesh(triangles, point_count, std::move(properties)));
+}
+
+const Triangles kTwo = {tri(0, 1, 2), tri(0, 2, 3)};
+
+TEST(RenderMeshTest, PropertiesLongEnoughForTheirCornersConvert) {
+  struct Case {
+    std::string name;
+    bool triangle_aligned;
+    Ints values;
+    std::size_t point_count;
+    Triangles triangles;
+    std::vector<double> points;  // source point of each result vertex
+    Ints result_values;          // of "p"
+  };
+  const std::vector<Case> cases = {
+      {"cells exact", true, {7, 8}, 4, kTwo, {0, 1, 2, 0, 2, 3}, {7, 7, 7, 8, 8, 8}},
+      {"cells one more", true, {7, 8, 9}, 4, kTwo, {0, 1, 2, 0, 2, 3}, {7, 7, 7, 8, 8, 8}},
+      {"cells empty without triangles", true, {}, 4, {}, {}, {}},
+      {"points exact", false, {7, 8, 9, 10}, 4, kTwo, {0, 1, 2, 3}, {7, 8, 9, 10}},
+      {"points one more", false, {7, 8, 9, 10, 11}, 4, kTwo, {0, 1, 2, 3}, {7, 8, 9, 10}},
+      // Point 4 is used by no triangle and vanishes: its value is not needed.
+      {"points short by an unused one", false, {7, 8, 9, 10}, 5, kTwo, {0, 1, 2, 3}, {7, 8, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = rendered_with_p(c.triangles, c.point_count, c.values, c.triangle_aligned);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(xs(result->get_points()), c.points);
+    ASSERT_EQ(result->get_property_count(), 2U);
+    EXPECT_EQ(cached_values<std::int64_t>(result->get_properties()[1]), c.result_values);
+  }
+}
+
+TEST(RenderMeshTest, PropertiesTooShortForTheirCornersFail) {
+  struct Case {
+    std::string name;
+    bool triangle_aligned;
+    Ints values;
+    std::size_t point_count;
+    Triangles triangles;
+    std::string error;
+  };
+  const std::string cannot = "Cannot prepare the mesh for rendering: the ";
+  const std::string cells = cannot + R"(triangle-aligned property "p" has values for )";
+  const std::string points = cannot + R"(vertex-aligned property "p" has values for )";
+  const std::vector<Case> cases = {
+      {"cells short by one", true, {7}, 4, kTwo, cells + "1 of 2 triangles"},
+      // Every corner of the second triangle would match a vertex of the
+      // first if a value past the end read as a missing one.
+      {"missing cells short by one", true, {std::nullopt}, 3, {tri(0, 1, 2), tri(2, 1, 0)}, cells + "1 of 2 triangles"},
+      {"cells empty", true, {}, 4, kTwo, cells + "0 of 2 triangles"},
+      {"points short by one", false, {7, 8, 9}, 4, kTwo, points + "3 of 4 points, and triangle 1 uses point 3"},
+      {"points empty", false, {}, 4, kTwo, points + "0 of 4 points, and triangle 0 uses point 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = rendered_with_p(c.triangles, c.point_count, c.values, c.triangle_aligned);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), c.error);
   }
 }
 
