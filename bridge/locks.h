@@ -14,11 +14,12 @@ namespace QVO3 {
 struct LockInfoXfer {
   // The lock's key: what releasing the lock and asking for its feature take.
   std::string lock;
-  std::string created_at;
   std::string owner;
+  // When the lock was made: UTC, "%Y-%m-%dT%H:%M:%S%.f", no zone.
+  std::string created_at;
   FeatureLockStateXfer lock_state;
-  static constexpr auto fields = bridgecodec::field_list<&LockInfoXfer::lock, &LockInfoXfer::created_at,
-                                                         &LockInfoXfer::owner, &LockInfoXfer::lock_state>{};
+  static constexpr auto fields = bridgecodec::field_list<&LockInfoXfer::lock, &LockInfoXfer::owner,
+                                                         &LockInfoXfer::created_at, &LockInfoXfer::lock_state>{};
   bool operator==(const LockInfoXfer&) const = default;
 };
 

@@ -26,15 +26,16 @@ struct BoundingBoxWithSrsIdXfer {
   bool operator==(const BoundingBoxWithSrsIdXfer&) const = default;
 };
 
-// A hull computed for a geometry: the hull's id, the geometry and the
-// geometry version the hull belongs to.
+// A hull computed for a geometry: the hull's id, the geometry version and
+// the geometry the hull belongs to. The version comes before the geometry
+// here, unlike in the wire message GeometryHull: fill it by name.
 struct GeometryHullResultXfer {
   std::int64_t id = 0;
-  std::int64_t geometry_id = 0;
   std::int64_t version_id = 0;
+  std::int64_t geometry_id = 0;
   static constexpr auto fields =
-      bridgecodec::field_list<&GeometryHullResultXfer::id, &GeometryHullResultXfer::geometry_id,
-                              &GeometryHullResultXfer::version_id>{};
+      bridgecodec::field_list<&GeometryHullResultXfer::id, &GeometryHullResultXfer::version_id,
+                              &GeometryHullResultXfer::geometry_id>{};
   bool operator==(const GeometryHullResultXfer&) const = default;
 };
 

@@ -2,8 +2,8 @@
 // enumeration: one variant per writer of the core, in the core's order. The
 // composite profile writer holds further writer options (the position line's
 // and one per sub-feature kind) in boxes, so the enumeration is recursive.
-// The class library only writes these values; the core reads them, under its
-// nesting limit.
+// The class library only writes these values; the core reads them. Both stop
+// at the codec's nesting limit.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 
 #include "core/base/utf8.h"
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +9,6 @@
 namespace bridgecodec {
 
 namespace {
-
-constexpr std::uint64_t depth_budget_of(Policy policy) {
-  return policy == Policy::Core ? kCoreDepthLimit : std::numeric_limits<std::uint64_t>::max();
-}
 
 constexpr bool is_continuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
@@ -44,15 +39,17 @@ bool structurally_utf8(std::span<const std::uint8_t> s) {
 
 [[noreturn]] void throw_decode(std::string text) { throw deserialization_error(text); }
 
+// Both policies stop at kDepthLimit; the class library says so in its own
+// fixed text, the core in its decoder's debug form.
 std::string core_depth_text() {
-  return "OtherString(\"nesting deeper than " + std::to_string(kCoreDepthLimit) + " containers\")";
+  return "OtherString(\"nesting deeper than " + std::to_string(kDepthLimit) + " containers\")";
 }
 
 }  // namespace
 
 // --- XcodecSerializer -------------------------------------------------------
 
-XcodecSerializer::XcodecSerializer(Policy policy) : policy_(policy), depth_budget_(depth_budget_of(policy)) {}
+XcodecSerializer::XcodecSerializer(Policy policy) : policy_(policy), depth_budget_(kDepthLimit) {}
 
 void XcodecSerializer::serialize_len(std::uint64_t n) {
   if (policy_ == Policy::ClassLibrary && n > kMaxLength) throw serialization_error("Length is too large");
@@ -77,10 +74,10 @@ void XcodecSerializer::increase_container_depth() {
 // --- XcodecDeserializer -----------------------------------------------------
 
 XcodecDeserializer::XcodecDeserializer(std::vector<std::uint8_t> input, Policy policy)
-    : owned_(std::move(input)), in_(owned_), policy_(policy), depth_budget_(depth_budget_of(policy)) {}
+    : owned_(std::move(input)), in_(owned_), policy_(policy), depth_budget_(kDepthLimit) {}
 
 XcodecDeserializer::XcodecDeserializer(std::span<const std::uint8_t> input, Policy policy)
-    : in_(input), policy_(policy), depth_budget_(depth_budget_of(policy)) {}
+    : in_(input), policy_(policy), depth_budget_(kDepthLimit) {}
 
 void XcodecDeserializer::fail_short(std::uint64_t missing) const {
   if (policy_ == Policy::Core) throw_decode("UnexpectedEnd { additional: " + std::to_string(missing) + " }");

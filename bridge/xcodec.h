@@ -9,8 +9,10 @@
 //    whole-buffer decodes refuse trailing bytes.
 //  - Core: no length limit, strict UTF-8, the decoder's own debug texts
 //    ("UnexpectedEnd { additional: 5 }", ...), bytes after a decoded
-//    argument are ignored, and nesting is limited (kCoreDepthLimit) so that
-//    caller bytes cannot recurse through boxed records without bound.
+//    argument are ignored.
+// On both sides nesting is limited (kDepthLimit), so that bytes from the
+// other side cannot recurse through boxed records until the stack runs out;
+// each side refuses deeper values in its own words.
 // Both throw serialization_error / deserialization_error; the core turns a
 // decode failure into "Xcodec decode Error: " + what().
 //
@@ -61,8 +63,9 @@ enum class Policy : std::uint8_t {
 
 // Largest string length or sequence count the class library reads or writes.
 inline constexpr std::uint64_t kMaxLength = 2147483647;
-// Nesting the core accepts in caller bytes; no bridge record comes near it.
-inline constexpr std::uint64_t kCoreDepthLimit = 128;
+// Records and enumerations nested inside one another that either side reads
+// or writes; no bridge record comes near it.
+inline constexpr std::uint64_t kDepthLimit = 128;
 
 class XcodecSerializer {
  public:

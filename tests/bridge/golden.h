@@ -119,6 +119,12 @@ std::string failure_of(F&& f) {
   return "";
 }
 
+// A value nested deeper than the codec's limit, in each side's words.
+inline std::string too_deep_text(Policy p) {
+  if (p == Policy::ClassLibrary) return "Too many nested containers";
+  return "OtherString(\"nesting deeper than 128 containers\")";
+}
+
 inline std::string short_text(Policy p, std::size_t missing) {
   if (p == Policy::ClassLibrary) return "Input is not large enough";
   return "UnexpectedEnd { additional: " + std::to_string(missing) + " }";

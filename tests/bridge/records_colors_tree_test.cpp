@@ -322,8 +322,13 @@ std::vector<Golden> user_commit_lock_filter_cases() {
            str("t"), Segs{"0500000000000000", "0100000000000000"})));
 
   c.push_back(golden("empty lock", QVO3::LockInfoXfer{}, {kZero8, kZero8, kZero8, kZero4}));
-  c.push_back(golden("lock", QVO3::LockInfoXfer{"k", "c", "o", {QVO3::FeatureLockStateXfer::Full{}}},
-                     join(str("k"), str("c"), str("o"), Segs{"02000000"})));
+  // Key, owner, creation time, state.
+  c.push_back(golden("lock",
+                     QVO3::LockInfoXfer{.lock = "k",
+                                        .owner = "o",
+                                        .created_at = "2024-03-05T14:07:09",
+                                        .lock_state = {QVO3::FeatureLockStateXfer::Full{}}},
+                     join(str("k"), str("o"), str("2024-03-05T14:07:09"), Segs{"02000000"})));
 
   c.push_back(golden(
       "filter without filters", QVO3::QueryFilterXfer{1, "f", 2, "c", "u", {}, {}, {}, {}},
@@ -510,7 +515,7 @@ TEST(BridgeColorTreeRecords, ResultRecordsDecodeOkAndErr) {
   expect_result<QVO3::Result_CommitDesc_SerializableError>(QVO3::CommitDesc{1, "m", "c", 7});
   expect_result<QVO3::Result_Vec_CommitDesc_SerializableError>(std::vector<QVO3::CommitDesc>(2));
   expect_result<QVO3::Result_CommitComplete_SerializableError>(QVO3::CommitComplete{{}, {{4, "t", 5, 1}}});
-  expect_result<QVO3::Result_LockInfoXfer_SerializableError>(QVO3::LockInfoXfer{"k", "c", "o", {}});
+  expect_result<QVO3::Result_LockInfoXfer_SerializableError>(QVO3::LockInfoXfer{"k", "o", "c", {}});
   expect_result<QVO3::Result_Vec_LockInfoXfer_SerializableError>(std::vector<QVO3::LockInfoXfer>(1));
   expect_result<QVO3::Result_QueryFilterXfer_SerializableError>(QVO3::QueryFilterXfer{});
   expect_result<QVO3::Result_Vec_QueryFilterSummaryXfer_SerializableError>(

@@ -276,11 +276,11 @@ std::vector<Golden> feature_cases() {
   QVO3::ExtendedFeatureDataXfer extended;
   extended.feature_description = full_feature();
   extended.feature_attribute_values = {{int_attribute(), value_of(7), {}}};
-  extended.lock = {{"l", "c", "o", {QVO3::FeatureLockStateXfer::Part{}}}};
+  extended.lock = {{"l", "o", "c", {QVO3::FeatureLockStateXfer::Part{}}}};
   extended.has_hull = true;
   const auto extended_segments =
       join(full_feature_segments(), seg({le(1, 8), i64(1), le(0, 8), idx(0), "00", idx(1), i64(7), le(0, 8), le(1, 8)}),
-           str("l"), str("c"), str("o"), seg({idx(1), "01"}));
+           str("l"), str("o"), str("c"), seg({idx(1), "01"}));
   c.push_back(golden("extended feature", extended, extended_segments));
   c.push_back(golden("feature with sub-geometries", QVO3::FeatureWithSubgeometriesXfer{extended, {extended}},
                      join(extended_segments, seg({le(1, 8)}), extended_segments)));
@@ -420,7 +420,7 @@ TEST(BridgeFeatureRecords, RoundTripThroughBothSides) {
   round_trip(data);
   QVO3::ExtendedFeatureDataXfer extended;
   extended.feature_description = full_feature();
-  extended.lock = {{"l", "c", "o", {}}};
+  extended.lock = {{"l", "o", "c", {}}};
   round_trip(extended);
   QVO3::NewFeatureAttributeXfer attribute{"n", {QVO3::AttributeDataTypeXfer::Constrained{}}, {}, "k"};
   attribute.constraint_data = QVO3::NewConstraintAttributeDataXfer{table(), {{"c", {}}}};

@@ -1,7 +1,7 @@
 // Golden vectors of the upload, parsing, writer-option, download and SFS
 // transfer records, each checked both ways, on both sides, with every prefix;
-// round trips through the core; the core's nesting limit on the recursive
-// records; counts from the bytes that cannot be met.
+// round trips through the core; the nesting limit on the recursive records
+// (both sides); counts from the bytes that cannot be met.
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -1056,33 +1056,29 @@ Bytes parser_chain(std::size_t settings) {
   return out;
 }
 
-TEST(BridgeTransferRecords, CoreNestingLimitOnRecursiveRecords) {
-  const std::string too_deep = "OtherString(\"nesting deeper than 128 containers\")";
-  const std::size_t deepest = bridgecodec::kCoreDepthLimit - 1;  // plus the Sfs at the end
-  EXPECT_NO_THROW((void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(deepest), Policy::Core));
-  EXPECT_EQ(failure_of([] {
-              (void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(bridgecodec::kCoreDepthLimit), Policy::Core);
-            }),
-            too_deep);
-  EXPECT_EQ(failure_of([] { (void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(100'000), Policy::Core); }),
-            too_deep);
-  // Inside a download request, the request's own records count too.
-  Bytes request = bytes_of(W().str("").then(empty_params()));
-  const Bytes chain = composite_chain(deepest);
-  request.insert(request.end(), chain.begin(), chain.end());
-  EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::DownloadSaveFileRequestXfer>(request, Policy::Core); }),
-            too_deep);
-  // The class library reads what it would write.
-  EXPECT_NO_THROW((void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(300)));
+TEST(BridgeTransferRecords, NestingLimitOnRecursiveRecords) {
+  const std::size_t deepest = bridgecodec::kDepthLimit - 1;  // plus the Sfs at the end
+  for (const Policy p : kPolicies) {
+    SCOPED_TRACE(policy_name(p));
+    const std::string too_deep = too_deep_text(p);
+    EXPECT_NO_THROW((void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(deepest), p));
+    EXPECT_EQ(
+        failure_of([&] { (void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(bridgecodec::kDepthLimit), p); }),
+        too_deep);
+    EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<WriterOptionsXfer>(composite_chain(100'000), p); }), too_deep);
+    // Inside a download request, the request's own records count too.
+    Bytes request = bytes_of(W().str("").then(empty_params()));
+    const Bytes chain = composite_chain(deepest);
+    request.insert(request.end(), chain.begin(), chain.end());
+    EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::DownloadSaveFileRequestXfer>(request, p); }), too_deep);
 
-  // Parsing options take two levels per sub-reader (options and setting).
-  EXPECT_NO_THROW((void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(10), Policy::Core));
-  EXPECT_NO_THROW((void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(10)));
-  EXPECT_EQ(failure_of([] { (void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(64), Policy::Core); }),
-            too_deep);
-  EXPECT_EQ(
-      failure_of([] { (void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(50'000), Policy::Core); }),
-      too_deep);
+    // Parsing options take two levels per sub-reader (options and setting).
+    EXPECT_NO_THROW((void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(10), p));
+    EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(64), p); }),
+              too_deep);
+    EXPECT_EQ(failure_of([&] { (void)bridgecodec::decode<QVO3::FileParsingOptionsXfer>(parser_chain(50'000), p); }),
+              too_deep);
+  }
 }
 
 // Counts far beyond the input fail where the input ends; nothing is

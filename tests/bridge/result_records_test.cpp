@@ -57,7 +57,8 @@ TEST(BridgeResultRecords, ValuesReadInPlaceGoldenVectors) {
                          ok<Result_GeometryHullResultXfer_SerializableError>(GeometryHullResultXfer{}),
                          {"00000000", i64(0), i64(0), i64(0)}));
   cases.push_back(golden("hull result",
-                         ok<Result_GeometryHullResultXfer_SerializableError>(GeometryHullResultXfer{11, 22, -33}),
+                         ok<Result_GeometryHullResultXfer_SerializableError>(
+                             GeometryHullResultXfer{.id = 11, .version_id = 22, .geometry_id = -33}),
                          {"00000000", i64(11), i64(22), i64(-33)}));
   cases.push_back(golden("no hull version", Result_Option_HullVersion_SerializableError{}, {"00000000", "00"}));
   cases.push_back(

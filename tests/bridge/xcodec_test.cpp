@@ -194,22 +194,23 @@ Nest nested_value(std::size_t inner) {
   return n;
 }
 
-TEST(Xcodec, CoreNestingIsLimited) {
-  const std::size_t deepest = bridgecodec::kCoreDepthLimit - 1;  // plus the leaf
-  EXPECT_EQ(decode<Nest>(nested_bytes(deepest), Policy::Core), nested_value(deepest));
-  const std::string too_deep = "OtherString(\"nesting deeper than 128 containers\")";
-  EXPECT_EQ(failure_of([&] { (void)decode<Nest>(nested_bytes(deepest + 1), Policy::Core); }), too_deep);
-  // A million levels of caller bytes end at the limit, not in a stack overflow.
-  EXPECT_EQ(failure_of([&] { (void)decode<Nest>(nested_bytes(1'000'000), Policy::Core); }), too_deep);
-  try {
-    (void)encode(nested_value(deepest + 1), Policy::Core);
-    ADD_FAILURE() << "no failure";
-  } catch (const bridgecodec::serialization_error& e) {
-    EXPECT_EQ(e.what(), too_deep);
+TEST(Xcodec, NestingIsLimitedOnBothSides) {
+  const std::size_t deepest = bridgecodec::kDepthLimit - 1;  // plus the leaf
+  for (const Policy p : kPolicies) {
+    SCOPED_TRACE(policy_name(p));
+    EXPECT_EQ(decode<Nest>(nested_bytes(deepest), p), nested_value(deepest));
+    EXPECT_EQ(encode(nested_value(deepest), p), nested_bytes(deepest));
+    EXPECT_EQ(failure_of([&] { (void)decode<Nest>(nested_bytes(deepest + 1), p); }), too_deep_text(p));
+    // A million levels of foreign bytes end at the limit, not in a stack overflow.
+    EXPECT_EQ(failure_of([&] { (void)decode<Nest>(nested_bytes(1'000'000), p); }), too_deep_text(p));
+    // Nothing is written that the other side would refuse to read.
+    try {
+      (void)encode(nested_value(deepest + 1), p);
+      ADD_FAILURE() << "no failure";
+    } catch (const bridgecodec::serialization_error& e) {
+      EXPECT_EQ(e.what(), too_deep_text(p));
+    }
   }
-  // The class library's budget is not reached by anything real.
-  EXPECT_EQ(decode<Nest>(nested_bytes(500)), nested_value(500));
-  EXPECT_EQ(encode(nested_value(500)), nested_bytes(500));
 }
 
 TEST(Xcodec, DeserializerOwnsItsCopy) {

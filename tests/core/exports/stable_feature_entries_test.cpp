@@ -68,12 +68,18 @@ class StableFeatureEntries : public ::testing::Test {
   }
   void TearDown() override { qvor_free_qvo_stable_client(client_); }
 
-  QVO3::Result<QVO3::LockInfoXfer> acquire(std::int64_t feature) {
+  // The answer's bytes as the entry wrote them.
+  Bytes acquire_bytes(std::int64_t feature) {
     const Bytes id = arg(feature), box = arg(std::optional<QVO3::BoundingBox>()), width = arg(std::optional<double>());
     std::uint8_t* out = nullptr;
     const auto n =
         ziruz_acquire_lock(client_, id.data(), id.size(), box.data(), box.size(), width.data(), width.size(), &out);
-    return take<QVO3::LockInfoXfer>(out, n);
+    Bytes bytes(out, out + n);
+    ziruz_free_byte_buffer(out, n);
+    return bytes;
+  }
+  QVO3::Result<QVO3::LockInfoXfer> acquire(std::int64_t feature) {
+    return QVO3::Result<QVO3::LockInfoXfer>::xcodecDeserialize(acquire_bytes(feature));
   }
   QVO3::Result<std::vector<QVO3::LockInfoXfer>> locks(std::int64_t feature) {
     const Bytes id = arg(feature);
@@ -105,8 +111,23 @@ class StableFeatureEntries : public ::testing::Test {
   ::QvoStableClient* client_ = nullptr;
 };
 
+// A text as the answer carries it: 8-byte little-endian length, then the bytes.
+void append_text(Bytes& out, const std::string& text) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(text.size() >> (8 * i)));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
 TEST_F(StableFeatureEntries, LockIsAcquiredListedConflictsAndIsReleased) {
-  const auto first = acquire(feature_);
+  // Ok index, then key, owner, creation time and the state Full.
+  const Bytes answer = acquire_bytes(feature_);
+  Bytes expected = {0, 0, 0, 0};
+  append_text(expected, "lock-1");
+  append_text(expected, "ada");
+  append_text(expected, "2024-03-05T14:07:09.120");
+  expected.insert(expected.end(), {2, 0, 0, 0});
+  EXPECT_EQ(answer, expected);
+
+  const auto first = QVO3::Result<QVO3::LockInfoXfer>::xcodecDeserialize(answer);
   const QVO3::LockInfoXfer& lock = ok(first);
   EXPECT_EQ(lock.lock, "lock-1");
   EXPECT_EQ(lock.owner, "ada");
