@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -20,6 +22,8 @@
 #include <grpcpp/client_context.h>
 #include <grpcpp/completion_queue.h>
 #include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/support/async_stream.h>
 #include <grpcpp/support/channel_arguments.h>
 
 #include "core/base/base64.h"
@@ -217,9 +221,14 @@ class PluckQueue : public grpc::CompletionQueue {
   bool wait(void* tag) {
     return grpc_completion_queue_pluck(cq(), tag, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr).success != 0;
   }
-  // Whether the batch started with `tag` has completed, without waiting.
-  bool done(void* tag) {
-    return grpc_completion_queue_pluck(cq(), tag, gpr_time_0(GPR_CLOCK_REALTIME), nullptr).type == GRPC_OP_COMPLETE;
+  // Whether the batch started with `tag` has completed, waiting at most
+  // `timeout`.
+  bool done(void* tag, std::chrono::milliseconds timeout = std::chrono::milliseconds(0)) {
+    const gpr_timespec deadline =
+        timeout.count() == 0
+            ? gpr_time_0(GPR_CLOCK_MONOTONIC)
+            : gpr_time_add(gpr_now(GPR_CLOCK_MONOTONIC), gpr_time_from_millis(timeout.count(), GPR_TIMESPAN));
+    return grpc_completion_queue_pluck(cq(), tag, deadline, nullptr).type == GRPC_OP_COMPLETE;
   }
 };
 
@@ -232,6 +241,14 @@ constexpr std::uint32_t kCompressedFlag = 0x80000000u;  // GRPC_WRITE_INTERNAL_C
 // state a moment after the call's status).
 constexpr auto kBreakNoticeGrace = std::chrono::milliseconds(100);
 
+// A unary answer's status is waited for before its message: when the
+// message and the trailers arrive apart, the call then wakes once, at the
+// trailers, as gRPC's own unary call does. gRPC gives the status only once
+// every message was read, so an answer with extra messages would keep it
+// back; after this long the message is read first, and the extra ones
+// after it.
+constexpr auto kUnaryStatusFirst = std::chrono::milliseconds(50);
+
 // gRPC's wording of a head without "grpc-status" (see status_from_transport).
 constexpr std::string_view kHttpStatusPrefix = "Received http2 header with status: ";
 
@@ -240,10 +257,31 @@ constexpr std::string_view kHttpStatusPrefix = "Received http2 header with statu
 
 struct CallLayer::Impl {
   Impl(std::shared_ptr<grpc::Channel> ch, std::optional<QvoApiInterceptor> i)
-      : channel(std::move(ch)), stub(channel), interceptor(std::move(i)) {}
+      : channel(std::move(ch)), interceptor(std::move(i)) {}
+
+  // The path registered with the channel once, as a generated stub
+  // registers its methods: calls of a registered path skip the path's
+  // set-up in gRPC.
+  const grpc::internal::RpcMethod& method(std::string_view path) {
+    {
+      std::shared_lock lock(methods_mutex);
+      if (auto it = methods.find(path); it != methods.end()) return *it->second;
+    }
+    std::unique_lock lock(methods_mutex);
+    auto it = methods.find(path);
+    if (it == methods.end()) {
+      it = methods.emplace(std::string(path), nullptr).first;
+      // The method keeps a pointer to its name: the map's key, which stays.
+      it->second = std::make_unique<grpc::internal::RpcMethod>(it->first.c_str(),
+                                                               grpc::internal::RpcMethod::BIDI_STREAMING, channel);
+    }
+    return *it->second;
+  }
+
   std::shared_ptr<grpc::Channel> channel;
-  grpc::GenericStub stub;
   std::optional<QvoApiInterceptor> interceptor;
+  std::shared_mutex methods_mutex;
+  std::map<std::string, std::unique_ptr<grpc::internal::RpcMethod>, std::less<>> methods;
 };
 
 namespace detail {
@@ -259,9 +297,11 @@ namespace {
 // read and dropped first.
 class GrpcCall {
  public:
-  GrpcCall(CallLayer::Impl& layer, std::string_view path, Metadata headers)
-      : channel_(layer.channel), queue_(PluckQueue::of_this_thread()), headers_(std::move(headers)) {
-    stream_ = layer.stub.PrepareCall(&context_, std::string(path), queue_.get());
+  // `unary`: one message is expected in answer to one request.
+  GrpcCall(CallLayer::Impl& layer, std::string_view path, Metadata headers, bool unary)
+      : channel_(layer.channel), queue_(PluckQueue::of_this_thread()), headers_(std::move(headers)), unary_(unary) {
+    stream_.reset(grpc::internal::ClientAsyncReaderWriterFactory<grpc::ByteBuffer, grpc::ByteBuffer>::Create(
+        channel_.get(), queue_.get(), layer.method(path), &context_, false, nullptr));
     call_ = context_.c_call();
     grpc_metadata_array_init(&head_);
     grpc_metadata_array_init(&trailers_);
@@ -371,7 +411,11 @@ class GrpcCall {
     ops[count].op = GRPC_OP_RECV_MESSAGE;
     ops[count++].data.recv_message.recv_message = &received_;
     head_asked_ = true;
-    head_batch_ok_ = start(&read_tag_, ops, count) && queue_->wait(&read_tag_);
+    const bool started = start(&read_tag_, ops, count);
+    if (started && unary_ && is_pending(&status_tag_) && queue_->done(&status_tag_, kUnaryStatusFirst)) {
+      settle(&status_tag_);
+    }
+    head_batch_ok_ = started && queue_->wait(&read_tag_);
     settle(&read_tag_);
     after_head();
     return head_batch_ok_;
@@ -508,6 +552,7 @@ class GrpcCall {
   std::shared_ptr<grpc::Channel> channel_;
   std::shared_ptr<PluckQueue> queue_;
   Metadata headers_;  // the request headers, referred to by send_metadata_
+  bool unary_;
   std::vector<grpc_metadata> send_metadata_;
   grpc::ClientContext context_;
   std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
@@ -582,8 +627,9 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
 // fails with ResourceExhausted.
 class InterceptedCall final : public RawCall {
  public:
-  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request)
-      : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()) {
+  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request,
+                  bool unary = false)
+      : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()), unary_(unary) {
     if (request) keep(*request);
     attempt_ = start_attempt();
     if (request) {
@@ -662,7 +708,7 @@ class InterceptedCall final : public RawCall {
     } else {
       headers = metadata_;
     }
-    return std::make_unique<GrpcCall>(layer_, path_, std::move(headers));
+    return std::make_unique<GrpcCall>(layer_, path_, std::move(headers), unary_);
   }
 
   static std::string authorization(const QvoApiInterceptor& interceptor) {
@@ -749,6 +795,7 @@ class InterceptedCall final : public RawCall {
   std::string path_;
   Metadata metadata_;
   bool single_request_;
+  bool unary_;
   std::unique_ptr<GrpcCall> attempt_;
   std::vector<Bytes> kept_;
   std::size_t kept_bytes_ = 0;
@@ -772,6 +819,11 @@ const std::optional<QvoApiInterceptor>& CallLayer::interceptor() const { return 
 std::unique_ptr<detail::RawCall> CallLayer::start_server_streaming(std::string_view path, detail::Bytes request,
                                                                    const Metadata& metadata) {
   return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::move(request));
+}
+
+std::unique_ptr<detail::RawCall> CallLayer::start_unary(std::string_view path, detail::Bytes request,
+                                                        const Metadata& metadata) {
+  return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::move(request), true);
 }
 
 std::unique_ptr<detail::RawCall> CallLayer::start_client_streaming(std::string_view path, const Metadata& metadata) {

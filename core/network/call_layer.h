@@ -1,5 +1,5 @@
 // The one way the core talks to the server: unary, server-streaming and
-// client-streaming calls over a generic gRPC stub.
+// client-streaming calls over gRPC, with ByteBuffer messages.
 //
 // The layer serialises requests itself, reads every answer as a stream
 // (so "OK without a message" and extra messages are handled the same way
@@ -168,7 +168,7 @@ class CallLayer {
 
   template <class Resp, class Req>
   Result<Response<Resp>, Status> unary(std::string_view path, const Req& request, const Metadata& metadata = {}) {
-    auto call = start_server_streaming(path, detail::Bytes::encode(request), metadata);
+    auto call = start_unary(path, detail::Bytes::encode(request), metadata);
     return detail::read_single<Resp>(*call);
   }
 
@@ -183,6 +183,7 @@ class CallLayer {
   }
 
   // Raw forms: an encoded request in, undecoded messages out.
+  std::unique_ptr<detail::RawCall> start_unary(std::string_view path, detail::Bytes request, const Metadata& metadata);
   std::unique_ptr<detail::RawCall> start_server_streaming(std::string_view path, detail::Bytes request,
                                                           const Metadata& metadata);
   std::unique_ptr<detail::RawCall> start_client_streaming(std::string_view path, const Metadata& metadata);
