@@ -110,4 +110,24 @@ inline std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes) noexcept
 
 inline bool is_valid_utf8(std::string_view bytes) noexcept { return !find_utf8_fault(bytes).has_value(); }
 
+// The text with each maximal invalid part replaced by U+FFFD, the valid
+// parts kept as they are: for texts from outside (a server's status text, a
+// file, a URL) that must become UTF-8 text.
+inline std::string utf8_lossy(std::string_view bytes) {
+  auto fault = find_utf8_fault(bytes);
+  if (!fault) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  while (fault) {
+    out.append(bytes.substr(0, fault->valid_up_to));
+    out += "\xEF\xBF\xBD";
+    // A sequence the end cut short is the last invalid part.
+    const std::size_t skip = fault->error_len ? *fault->error_len : bytes.size() - fault->valid_up_to;
+    bytes.remove_prefix(fault->valid_up_to + skip);
+    fault = find_utf8_fault(bytes);
+  }
+  out.append(bytes);
+  return out;
+}
+
 }  // namespace qvo

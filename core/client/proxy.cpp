@@ -25,24 +25,6 @@ constexpr std::string_view kProbeUrl = "https://example.com";
 
 // ---- Text helpers ------------------------------------------------------------
 
-// Invalid UTF-8 becomes U+FFFD, one for each maximal invalid part.
-std::string utf8_lossy(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const auto fault = find_utf8_fault(text);
-    if (!fault) {
-      out.append(text);
-      break;
-    }
-    out.append(text.substr(0, fault->valid_up_to));
-    out += "\xEF\xBF\xBD";
-    // A sequence the end cut short is the last invalid part.
-    text.remove_prefix(fault->error_len ? fault->valid_up_to + *fault->error_len : text.size());
-  }
-  return out;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -15,24 +15,6 @@
 namespace qvo::client {
 namespace {
 
-// Invalid bytes become U+FFFD, a sequence at a time: trace formats and
-// protobuf strings carry UTF-8 only, and a field from a server may not be.
-std::string valid_text(std::string_view text) {
-  auto fault = find_utf8_fault(text);
-  if (!fault) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  while (fault) {
-    out.append(text.substr(0, fault->valid_up_to));
-    out += "\xEF\xBF\xBD";
-    const std::size_t skip = fault->error_len ? *fault->error_len : text.size() - fault->valid_up_to;
-    text.remove_prefix(fault->valid_up_to + skip);
-    fault = find_utf8_fault(text);
-  }
-  out.append(text);
-  return out;
-}
-
 AttributeValue attribute_value(const log::FieldValue& value) {
   struct Visitor {
     AttributeValue operator()(bool v) const { return v; }
@@ -44,8 +26,8 @@ AttributeValue attribute_value(const log::FieldValue& value) {
       return std::to_string(v);
     }
     AttributeValue operator()(double v) const { return v; }
-    AttributeValue operator()(const std::string& v) const { return valid_text(v); }
-    AttributeValue operator()(const log::Shown& v) const { return valid_text(v.text); }
+    AttributeValue operator()(const std::string& v) const { return utf8_lossy(v); }
+    AttributeValue operator()(const log::Shown& v) const { return utf8_lossy(v.text); }
   };
   return std::visit(Visitor{}, value);
 }
@@ -57,7 +39,7 @@ void add_attribute(std::vector<Attribute>& out, std::uint32_t& dropped, std::siz
     ++dropped;
     return;
   }
-  out.push_back(Attribute{valid_text(key), std::move(value)});
+  out.push_back(Attribute{utf8_lossy(key), std::move(value)});
 }
 
 template <std::size_t N>
@@ -104,13 +86,13 @@ SpanRecord span_record(const log::SpanData& span, const SpanLimits& limits) {
   SpanRecord out;
   out.context = span.context;
   out.parent_span_id = span.parent_span_id;
-  out.name = valid_text(span.name);
+  out.name = utf8_lossy(span.name);
   out.start = span.start;
   out.end = span.end;
   out.error = span.error_logged;
   out.dropped_events = span.dropped_events;
   add_attribute(out.attributes, out.dropped_attributes, limits.attributes_per_span, "code.namespace",
-                valid_text(span.target));
+                utf8_lossy(span.target));
   for (const auto& field : span.fields) {
     add_attribute(out.attributes, out.dropped_attributes, limits.attributes_per_span, field.name,
                   attribute_value(field.value));
@@ -123,11 +105,11 @@ SpanRecord span_record(const log::SpanData& span, const SpanLimits& limits) {
     }
     EventRecord record;
     record.time = event.time;
-    record.name = valid_text(event.message.empty() ? event.target : event.message);
+    record.name = utf8_lossy(event.message.empty() ? event.target : event.message);
     add_attribute(record.attributes, record.dropped_attributes, limits.attributes_per_event, "level",
                   std::string(log::level_name(event.level)));
     add_attribute(record.attributes, record.dropped_attributes, limits.attributes_per_event, "target",
-                  valid_text(event.target));
+                  utf8_lossy(event.target));
     for (const auto& field : event.fields) {
       add_attribute(record.attributes, record.dropped_attributes, limits.attributes_per_event, field.name,
                     attribute_value(field.value));

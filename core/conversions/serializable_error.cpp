@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/base/log.h"
+#include "core/base/utf8.h"
 #include "core/network/network_error.h"
 #include "core/geometry/errors/error.h"
 
@@ -188,8 +189,13 @@ std::optional<ErrorKind> error_kind_from_index(std::uint32_t index) {
 
 std::optional<ErrorKind> error_kind_from_name(std::string_view name) { return kind_named(name); }
 
+// Texts from outside (a server's status text, a caller's bytes quoted in a
+// failure) may not be UTF-8; the record carries UTF-8 only, so that its
+// reader can decode it and the caller keeps the error and its kind.
 SerializableError::SerializableError(std::string text, ErrorKind kind, std::optional<AdditionalErrorData> data)
-    : message(std::move(text)), error_kind(kind), additional_data(std::move(data)) {}
+    : message(is_valid_utf8(text) ? std::move(text) : utf8_lossy(text)),
+      error_kind(kind),
+      additional_data(std::move(data)) {}
 
 SerializableError SerializableError::from_report(ErrorReport report) {
   SerializableError out;

@@ -120,7 +120,8 @@ struct SerializableError {
   std::optional<AdditionalErrorData> additional_data;
 
   SerializableError() = default;
-  // No back trace.
+  // No back trace. A message that is not valid UTF-8 is made so (U+FFFD for
+  // each invalid part).
   SerializableError(std::string text, ErrorKind kind, std::optional<AdditionalErrorData> data = std::nullopt);
 
   // The road of almost every failure. The report's back trace is kept; a

@@ -3,21 +3,39 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
 #include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
+#include <grpc/byte_buffer.h>
+#include <grpc/byte_buffer_reader.h>
 #include <grpc/compression.h>
+#include <grpc/grpc.h>
+#include <grpc/support/alloc.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/completion_queue.h>
 #include <grpcpp/generic/generic_stub.h>
-#include <grpcpp/impl/codegen/proto_utils.h>
-#include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/support/async_stream.h>
 #include <grpcpp/support/channel_arguments.h>
 
 #include "core/base/base64.h"
 #include "core/base/log.h"
 #include "core/network/wire_check.h"
+
+// Exported by libgrpc (C++ linkage) but declared only in gRPC's internal
+// headers: whether the answer was a status alone in its head, the flags of
+// the last received message, and the compression the answer announced.
+bool grpc_call_is_trailers_only(const grpc_call* call);
+std::uint32_t grpc_call_test_only_get_message_flags(grpc_call* call);
+grpc_compression_algorithm grpc_call_test_only_get_compression_algorithm(grpc_call* call);
 
 namespace qvo::net {
 
@@ -36,56 +54,87 @@ grpc::ChannelArguments default_channel_arguments() {
 
 namespace detail {
 
-Bytes::Bytes() : buffer_(std::make_unique<grpc::ByteBuffer>()) {}
-Bytes::~Bytes() = default;
-Bytes::Bytes(const Bytes& other) : buffer_(std::make_unique<grpc::ByteBuffer>(*other.buffer_)) {}
+Bytes::Bytes() : buffer_(grpc_raw_byte_buffer_create(nullptr, 0)) {}
+Bytes::~Bytes() {
+  if (buffer_ != nullptr) grpc_byte_buffer_destroy(buffer_);
+}
+Bytes::Bytes(const Bytes& other) : buffer_(other.buffer_ ? grpc_byte_buffer_copy(other.buffer_) : nullptr) {}
 Bytes& Bytes::operator=(const Bytes& other) {
-  if (this != &other) *buffer_ = *other.buffer_;
+  if (this != &other) *this = Bytes(other);
   return *this;
 }
-Bytes::Bytes(Bytes&&) noexcept = default;
-Bytes& Bytes::operator=(Bytes&&) noexcept = default;
+Bytes::Bytes(Bytes&& other) noexcept : buffer_(std::exchange(other.buffer_, nullptr)) {}
+Bytes::Bytes(grpc_byte_buffer* buffer) : buffer_(buffer) {}
+Bytes& Bytes::operator=(Bytes&& other) noexcept {
+  std::swap(buffer_, other.buffer_);
+  return *this;
+}
+
+Bytes Bytes::adopt(grpc_byte_buffer* buffer) { return Bytes(buffer); }
 
 Bytes Bytes::encode(const google::protobuf::MessageLite& message) {
-  Bytes out;
-  bool own = false;
-  const grpc::Status status =
-      grpc::SerializationTraits<google::protobuf::MessageLite>::Serialize(message, out.buffer_.get(), &own);
-  if (!status.ok()) {
+  const std::size_t size = message.ByteSizeLong();
+  if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     // Only a message over 2 GiB fails to encode; that is a caller's fault.
-    throw std::length_error(fmt::format("cannot encode {}: {}", message.GetTypeName(), status.error_message()));
+    throw std::length_error(fmt::format("cannot encode {}: {} bytes", message.GetTypeName(), size));
   }
+  grpc_slice slice = grpc_slice_malloc(size);
+  message.SerializeWithCachedSizesToArray(GRPC_SLICE_START_PTR(slice));
+  Bytes out = adopt(grpc_raw_byte_buffer_create(&slice, 1));
+  grpc_slice_unref(slice);
   return out;
 }
 
 Bytes Bytes::from_string(std::string_view data) {
-  Bytes out;
-  grpc::Slice slice(data.data(), data.size());
-  *out.buffer_ = grpc::ByteBuffer(&slice, 1);
+  grpc_slice slice = grpc_slice_from_copied_buffer(data.data(), data.size());
+  Bytes out = adopt(grpc_raw_byte_buffer_create(&slice, 1));
+  grpc_slice_unref(slice);
   return out;
 }
 
-std::size_t Bytes::size() const { return buffer_->Length(); }
+std::size_t Bytes::size() const { return buffer_ != nullptr ? grpc_byte_buffer_length(buffer_) : 0; }
 
-std::string Bytes::to_string() const {
-  grpc::Slice slice;
-  if (!buffer_->DumpToSingleSlice(&slice).ok()) return {};
-  return std::string(reinterpret_cast<const char*>(slice.begin()), slice.size());
+namespace {
+
+// The bytes of a buffer as one view: the buffer's own slice when it has one,
+// otherwise a joined copy held in `joined`.
+std::string_view contiguous(grpc_byte_buffer* buffer, grpc_slice& joined) {
+  if (buffer == nullptr) return {};
+  if (buffer->type == GRPC_BB_RAW && buffer->data.raw.compression == GRPC_COMPRESS_NONE &&
+      buffer->data.raw.slice_buffer.count == 1) {
+    const grpc_slice& only = buffer->data.raw.slice_buffer.slices[0];
+    return {reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(only)), GRPC_SLICE_LENGTH(only)};
+  }
+  grpc_byte_buffer_reader reader;
+  if (grpc_byte_buffer_reader_init(&reader, buffer) == 0) return {};
+  joined = grpc_byte_buffer_reader_readall(&reader);
+  grpc_byte_buffer_reader_destroy(&reader);
+  return {reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(joined)), GRPC_SLICE_LENGTH(joined)};
 }
 
-std::optional<Status> decode(const grpc::ByteBuffer& received, google::protobuf::Message& out) {
-  grpc::Slice slice;
-  if (!received.TrySingleSlice(&slice).ok() && !received.DumpToSingleSlice(&slice).ok()) {
-    return make_status(StatusCode::Internal, "failed to decode Protobuf message: buffer underflow");
-  }
-  const std::string_view data(reinterpret_cast<const char*>(slice.begin()), slice.size());
+}  // namespace
+
+std::string Bytes::to_string() const {
+  grpc_slice joined = grpc_empty_slice();
+  std::string out(contiguous(buffer_, joined));
+  grpc_slice_unref(joined);
+  return out;
+}
+
+std::optional<Status> decode(const Bytes& received, google::protobuf::Message& out) {
+  grpc_slice joined = grpc_empty_slice();
+  const std::string_view data = contiguous(received.c_buffer(), joined);
+  const auto release = [&] { grpc_slice_unref(joined); };
   if (auto failure = check_wire(*out.GetDescriptor(), data)) {
+    release();
     return make_status(StatusCode::Internal, std::move(*failure));
   }
   if (!out.ParseFromArray(data.data(), static_cast<int>(data.size()))) {
+    release();
     return make_status(StatusCode::Internal,
                        fmt::format("failed to decode Protobuf message: {}: invalid message", out.GetTypeName()));
   }
+  release();
   // Unknown fields are not kept: a record sent back must not carry them.
   out.DiscardUnknownFields();
   return std::nullopt;
@@ -93,11 +142,19 @@ std::optional<Status> decode(const grpc::ByteBuffer& received, google::protobuf:
 
 namespace {
 
-Metadata to_metadata(const std::multimap<grpc::string_ref, grpc::string_ref>& in, Metadata out = {}) {
-  out.reserve(out.size() + in.size());
-  for (const auto& [key, value] : in)
-    out.emplace_back(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+Metadata to_metadata(const grpc_metadata_array& in, Metadata out = {}) {
+  out.reserve(out.size() + in.count);
+  for (std::size_t i = 0; i < in.count; ++i) {
+    const grpc_metadata& entry = in.metadata[i];
+    out.emplace_back(
+        std::string(reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(entry.key)), GRPC_SLICE_LENGTH(entry.key)),
+        std::string(reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(entry.value)), GRPC_SLICE_LENGTH(entry.value)));
+  }
   return out;
+}
+
+std::string slice_text(const grpc_slice& slice) {
+  return std::string(reinterpret_cast<const char*>(GRPC_SLICE_START_PTR(slice)), GRPC_SLICE_LENGTH(slice));
 }
 
 }  // namespace
@@ -146,60 +203,315 @@ Status status_from_transport(int code, std::string message, std::string details)
 
 namespace {
 
-// One attempt of a call over a private completion queue. Operations are
-// issued one at a time and waited for at once, so the queue never holds more
-// than one pending event and the caller's thread does all the work.
+// A completion queue per calling thread, plucked by tag: every call of the
+// thread shares it, so a call makes no queue of its own. A call keeps its
+// queue alive, so it may also be finished on another thread.
+class PluckQueue : public grpc::CompletionQueue {
+ public:
+  PluckQueue()
+      : grpc::CompletionQueue(grpc_completion_queue_attributes{GRPC_CQ_CURRENT_VERSION, GRPC_CQ_PLUCK,
+                                                               GRPC_CQ_DEFAULT_POLLING, nullptr}) {}
+
+  static std::shared_ptr<PluckQueue> of_this_thread() {
+    thread_local const auto queue = std::make_shared<PluckQueue>();
+    return queue;
+  }
+
+  // Waits for the batch started with `tag`; its success.
+  bool wait(void* tag) {
+    return grpc_completion_queue_pluck(cq(), tag, gpr_inf_future(GPR_CLOCK_REALTIME), nullptr).success != 0;
+  }
+  // Whether the batch started with `tag` has completed, waiting at most
+  // `timeout`.
+  bool done(void* tag, std::chrono::milliseconds timeout = std::chrono::milliseconds(0)) {
+    const gpr_timespec deadline =
+        timeout.count() == 0
+            ? gpr_time_0(GPR_CLOCK_MONOTONIC)
+            : gpr_time_add(gpr_now(GPR_CLOCK_MONOTONIC), gpr_time_from_millis(timeout.count(), GPR_TIMESPAN));
+    return grpc_completion_queue_pluck(cq(), tag, deadline, nullptr).type == GRPC_OP_COMPLETE;
+  }
+};
+
+// A message came with the compressed flag although no compression was
+// agreed: gRPC then hands the bytes on as they are and keeps the flag.
+constexpr std::uint32_t kCompressedFlag = 0x80000000u;  // GRPC_WRITE_INTERNAL_COMPRESS
+
+// How long a channel that still reports ready is given to show that the
+// connection under a failed call broke (its break reaches the channel's
+// state a moment after the call's status).
+constexpr auto kBreakNoticeGrace = std::chrono::milliseconds(100);
+
+// A unary answer's status is waited for before its message: when the
+// message and the trailers arrive apart, the call then wakes once, at the
+// trailers, as gRPC's own unary call does. gRPC gives the status only once
+// every message was read, so an answer with extra messages would keep it
+// back; after this long the message is read first, and the extra ones
+// after it.
+constexpr auto kUnaryStatusFirst = std::chrono::milliseconds(50);
+
+// gRPC's wording of a head without "grpc-status" (see status_from_transport).
+constexpr std::string_view kHttpStatusPrefix = "Received http2 header with status: ";
+
+}  // namespace
+}  // namespace detail
+
+struct CallLayer::Impl {
+  Impl(std::shared_ptr<grpc::Channel> ch, std::optional<QvoApiInterceptor> i)
+      : channel(std::move(ch)), interceptor(std::move(i)) {}
+
+  // The path registered with the channel once, as a generated stub
+  // registers its methods: calls of a registered path skip the path's
+  // set-up in gRPC.
+  const grpc::internal::RpcMethod& method(std::string_view path) {
+    {
+      std::shared_lock lock(methods_mutex);
+      if (auto it = methods.find(path); it != methods.end()) return *it->second;
+    }
+    std::unique_lock lock(methods_mutex);
+    auto it = methods.find(path);
+    if (it == methods.end()) {
+      it = methods.emplace(std::string(path), nullptr).first;
+      // The method keeps a pointer to its name: the map's key, which stays.
+      it->second = std::make_unique<grpc::internal::RpcMethod>(it->first.c_str(),
+                                                               grpc::internal::RpcMethod::BIDI_STREAMING, channel);
+    }
+    return *it->second;
+  }
+
+  std::shared_ptr<grpc::Channel> channel;
+  std::optional<QvoApiInterceptor> interceptor;
+  std::shared_mutex methods_mutex;
+  std::map<std::string, std::unique_ptr<grpc::internal::RpcMethod>, std::less<>> methods;
+};
+
+namespace detail {
+namespace {
+
+// One attempt of a call, driven as gRPC's synchronous stubs drive theirs:
+// a single request goes out with the reading of the head and the first
+// message in one batch (a unary call is then one wait for the answer and
+// one for the status, which is usually there already); a request stream
+// sends each message in a batch of its own. The status is asked for when
+// the call starts and taken when the response has been read to its end:
+// gRPC gives it only after every message was read, so extra messages are
+// read and dropped first.
 class GrpcCall {
  public:
-  GrpcCall(grpc::GenericStub& stub, std::string_view path, const Metadata& metadata) {
-    for (const auto& [key, value] : metadata) context_.AddMetadata(key, value);
-    stream_ = stub.PrepareCall(&context_, std::string(path), &queue_);
-    stream_->StartCall(tag());
-    alive_ = wait();
+  // `unary`: one message is expected in answer to one request.
+  GrpcCall(CallLayer::Impl& layer, std::string_view path, Metadata headers, bool unary)
+      : channel_(layer.channel), queue_(PluckQueue::of_this_thread()), headers_(std::move(headers)), unary_(unary) {
+    stream_.reset(grpc::internal::ClientAsyncReaderWriterFactory<grpc::ByteBuffer, grpc::ByteBuffer>::Create(
+        channel_.get(), queue_.get(), layer.method(path), &context_, false, nullptr));
+    call_ = context_.c_call();
+    grpc_metadata_array_init(&head_);
+    grpc_metadata_array_init(&trailers_);
+    send_metadata_.reserve(headers_.size());
+    for (const auto& [key, value] : headers_) {
+      grpc_metadata entry{};
+      entry.key = grpc_slice_from_static_buffer(key.data(), key.size());
+      entry.value = grpc_slice_from_static_buffer(value.data(), value.size());
+      send_metadata_.push_back(entry);
+    }
+    grpc_op op{};
+    op.op = GRPC_OP_RECV_STATUS_ON_CLIENT;
+    op.data.recv_status_on_client.trailing_metadata = &trailers_;
+    op.data.recv_status_on_client.status = &code_;
+    op.data.recv_status_on_client.status_details = &details_;
+    op.data.recv_status_on_client.error_string = &error_string_;
+    start(&status_tag_, &op, 1);
   }
   GrpcCall(const GrpcCall&) = delete;
   GrpcCall& operator=(const GrpcCall&) = delete;
 
   ~GrpcCall() {
-    if (!finished_) {
-      context_.TryCancel();
-      grpc::Status ignored;
-      stream_->Finish(&ignored, tag());
-      wait();
+    if (pending_ != 0) {
+      // Abandoned before its end: cancelled, and every batch waited for.
+      grpc_call_cancel(call_, nullptr);
+      for (void* tag :
+           {static_cast<void*>(&status_tag_), static_cast<void*>(&read_tag_), static_cast<void*>(&send_tag_)}) {
+        if (is_pending(tag)) queue_->wait(tag);
+      }
     }
+    if (error_string_ != nullptr) gpr_free(const_cast<char*>(error_string_));
+    grpc_slice_unref(details_);
+    grpc_metadata_array_destroy(&head_);
+    grpc_metadata_array_destroy(&trailers_);
+    if (received_ != nullptr) grpc_byte_buffer_destroy(received_);
     stream_.reset();
-    queue_.Shutdown();
-    void* got = nullptr;
-    bool ok = false;
-    while (queue_.Next(&got, &ok)) {
-    }
   }
 
-  // Waits for the response headers; false when the call ended without any.
+  // Reads the response head (and, with it, the first message); false when
+  // the call ended without a head of the server's own: a status alone in
+  // the head, or no answer at all.
   bool read_head() {
-    if (head_read_) return head_ok_;
-    head_read_ = true;
-    if (alive_) {
-      stream_->ReadInitialMetadata(tag());
-      head_ok_ = wait();
+    if (!head_asked_) {
+      grpc_op ops[2] = {};
+      ops[0].op = GRPC_OP_RECV_INITIAL_METADATA;
+      ops[0].data.recv_initial_metadata.recv_initial_metadata = &head_;
+      ops[1].op = GRPC_OP_RECV_MESSAGE;
+      ops[1].data.recv_message.recv_message = &received_;
+      head_asked_ = true;
+      // A request stream that was never written to goes out empty first.
+      if (!metadata_sent_) write_ops(nullptr, true);
+      head_batch_ok_ = start(&read_tag_, ops, 2) && queue_->wait(&read_tag_);
+      settle(&read_tag_);
+      after_head();
     }
-    return head_ok_;
+    return head_received_;
   }
 
-  Metadata head() const { return to_metadata(context_.GetServerInitialMetadata()); }
+  Metadata head() const { return to_metadata(head_); }
+  bool head_received() const { return head_received_; }
 
   // The next message; nullopt at the end of the response or when the call
   // failed. A message over the size limit fails the call.
   std::optional<Bytes> read() {
-    if (failure_ || !alive_ || read_done_) return std::nullopt;
-    if (!read_head()) {
+    if (failure_) return std::nullopt;
+    read_head();
+    if (failure_) return std::nullopt;
+    if (!first_taken_) {
+      first_taken_ = true;
+      if (received_ != nullptr) return take_received();
+    }
+    if (read_done_) return std::nullopt;
+    // The status comes only once every message was read: when it is there,
+    // the response has ended.
+    if (!is_pending(&status_tag_) || queue_->done(&status_tag_)) {
+      settle(&status_tag_);
       read_done_ = true;
       return std::nullopt;
     }
-    Bytes message;
-    stream_->Read(&message.buffer(), tag());
-    if (!wait()) {
+    grpc_op op{};
+    op.op = GRPC_OP_RECV_MESSAGE;
+    op.data.recv_message.recv_message = &received_;
+    const bool ok = start(&read_tag_, &op, 1) && queue_->wait(&read_tag_);
+    settle(&read_tag_);
+    if (!ok || received_ == nullptr) {
       read_done_ = true;
+      return std::nullopt;
+    }
+    return take_received();
+  }
+
+  bool write(const Bytes& message) { return write_ops(&message, false); }
+
+  // Sends the one message of the request and closes the request stream; the
+  // head and the first message are read in the same batch.
+  bool write_last(const Bytes& message) {
+    if (failure_ || writes_done_) return false;
+    writes_done_ = true;
+    grpc_op ops[5] = {};
+    std::size_t count = 0;
+    add_send_metadata(ops[count++]);
+    ops[count].op = GRPC_OP_SEND_MESSAGE;
+    ops[count++].data.send_message.send_message = message.c_buffer();
+    ops[count++].op = GRPC_OP_SEND_CLOSE_FROM_CLIENT;
+    ops[count].op = GRPC_OP_RECV_INITIAL_METADATA;
+    ops[count++].data.recv_initial_metadata.recv_initial_metadata = &head_;
+    ops[count].op = GRPC_OP_RECV_MESSAGE;
+    ops[count++].data.recv_message.recv_message = &received_;
+    head_asked_ = true;
+    const bool started = start(&read_tag_, ops, count);
+    if (started && unary_ && is_pending(&status_tag_) && queue_->done(&status_tag_, kUnaryStatusFirst)) {
+      settle(&status_tag_);
+    }
+    head_batch_ok_ = started && queue_->wait(&read_tag_);
+    settle(&read_tag_);
+    after_head();
+    return head_batch_ok_;
+  }
+
+  void writes_done() { write_ops(nullptr, true); }
+
+  // The final status, response headers and trailers merged in; the local
+  // failure if there was one. Reads what is left of the response first.
+  // Idempotent.
+  const Status& finish() {
+    if (final_) return *final_;
+    while (read()) {
+    }
+    if (is_pending(&status_tag_)) {
+      queue_->wait(&status_tag_);
+      settle(&status_tag_);
+    }
+    if (failure_) {
+      final_ = *failure_;
+      return *final_;
+    }
+    final_ = status_from_transport(static_cast<int>(code_), slice_text(details_), trailer_details());
+    final_->metadata = to_metadata(trailers_, to_metadata(head_));
+    final_->transport = broken_connection();
+    return *final_;
+  }
+
+  void fail(Status status) {
+    if (failure_) return;
+    failure_ = std::move(status);
+    grpc_call_cancel(call_, nullptr);
+  }
+
+  const std::optional<Status>& failure() const { return failure_; }
+
+ private:
+  bool start(void* tag, const grpc_op* ops, std::size_t count) {
+    if (grpc_call_start_batch(call_, ops, count, tag, nullptr) != GRPC_CALL_OK) {
+      // Refused batches never complete: the call ends so that its status does.
+      grpc_call_cancel(call_, nullptr);
+      return false;
+    }
+    pending_ |= bit(tag);
+    return true;
+  }
+  void settle(void* tag) { pending_ &= ~bit(tag); }
+  bool is_pending(void* tag) const { return (pending_ & bit(tag)) != 0; }
+  unsigned bit(void* tag) const { return tag == &status_tag_ ? 1u : tag == &read_tag_ ? 2u : 4u; }
+
+  void add_send_metadata(grpc_op& op) {
+    metadata_sent_ = true;
+    op.op = GRPC_OP_SEND_INITIAL_METADATA;
+    op.data.send_initial_metadata.count = send_metadata_.size();
+    op.data.send_initial_metadata.metadata = send_metadata_.data();
+  }
+
+  // A message of a request stream, or its close; the request headers go
+  // with the first of them.
+  bool write_ops(const Bytes* message, bool close) {
+    if (failure_ || writes_done_ || !alive_) return false;
+    grpc_op ops[2] = {};
+    std::size_t count = 0;
+    if (!metadata_sent_) add_send_metadata(ops[count++]);
+    if (message != nullptr) {
+      ops[count].op = GRPC_OP_SEND_MESSAGE;
+      ops[count++].data.send_message.send_message = message->c_buffer();
+    }
+    if (close) {
+      writes_done_ = true;
+      ops[count++].op = GRPC_OP_SEND_CLOSE_FROM_CLIENT;
+    }
+    alive_ = start(&send_tag_, ops, count) && queue_->wait(&send_tag_);
+    settle(&send_tag_);
+    return alive_;
+  }
+
+  // The checks of a head: an encoding this client does not take ends the
+  // call; a status alone in the head is no head of the server's own.
+  void after_head() {
+    head_received_ = head_batch_ok_ && !grpc_call_is_trailers_only(call_);
+    const grpc_compression_algorithm encoding = grpc_call_test_only_get_compression_algorithm(call_);
+    if (encoding != GRPC_COMPRESS_NONE) {
+      const char* name = "unknown";
+      grpc_compression_algorithm_name(encoding, &name);
+      fail(make_status(StatusCode::Unimplemented,
+                       fmt::format("Content is compressed with `{}` which isn't supported", name)));
+    }
+  }
+
+  std::optional<Bytes> take_received() {
+    Bytes message = Bytes::adopt(std::exchange(received_, nullptr));
+    ++messages_;
+    if ((grpc_call_test_only_get_message_flags(call_) & kCompressedFlag) != 0) {
+      fail(make_status(StatusCode::Internal,
+                       "protocol error: received message with compressed-flag but no grpc-encoding was specified"));
       return std::nullopt;
     }
     if (message.size() > kMaxReceivedMessageBytes) {
@@ -211,90 +523,66 @@ class GrpcCall {
     return message;
   }
 
-  bool write(const Bytes& message) {
-    if (failure_ || !alive_ || writes_done_) return false;
-    stream_->Write(message.buffer(), tag());
-    alive_ = wait();
-    return alive_;
-  }
-
-  bool write_last(const Bytes& message) {
-    if (failure_ || !alive_ || writes_done_) return false;
-    writes_done_ = true;
-    stream_->WriteLast(message.buffer(), grpc::WriteOptions(), tag());
-    alive_ = wait();
-    return alive_;
-  }
-
-  void writes_done() {
-    if (failure_ || !alive_ || writes_done_) return;
-    writes_done_ = true;
-    stream_->WritesDone(tag());
-    alive_ = wait();
-  }
-
-  // The final status, response headers and trailers merged in; the local
-  // failure if there was one. Idempotent.
-  const Status& finish() {
-    if (final_) return *final_;
-    grpc::Status status;
-    stream_->Finish(&status, tag());
-    wait();
-    finished_ = true;
-    if (failure_) {
-      final_ = *failure_;
-    } else {
-      final_ = status_from_transport(status.error_code(), status.error_message(), status.error_details());
-      final_->metadata =
-          to_metadata(context_.GetServerTrailingMetadata(), to_metadata(context_.GetServerInitialMetadata()));
+  std::string trailer_details() const {
+    for (std::size_t i = 0; i < trailers_.count; ++i) {
+      if (slice_text(trailers_.metadata[i].key) == "grpc-status-details-bin") {
+        return slice_text(trailers_.metadata[i].value);
+      }
     }
-    return *final_;
+    return {};
   }
 
-  void fail(Status status) {
-    if (failure_) return;
-    failure_ = std::move(status);
-    context_.TryCancel();
+  // A failure of the connection itself, as opposed to an answer: the call
+  // ended unavailable with no head and no message. gRPC reports a closed
+  // connection with a status of the same form as a status alone in the
+  // server's head; the connection's end shows in the channel's state, which
+  // leaves ready when the connection under it broke.
+  bool broken_connection() const {
+    if (code_ != GRPC_STATUS_UNAVAILABLE || head_received_ || messages_ > 0 ||
+        slice_text(details_).rfind(kHttpStatusPrefix, 0) == 0) {
+      return false;
+    }
+    // A failure before the call reached any connection says so.
+    const bool from_response = error_string_ != nullptr && std::strstr(error_string_, "Error received from peer");
+    if (!from_response) return true;
+    if (channel_->GetState(false) != GRPC_CHANNEL_READY) return true;
+    return channel_->WaitForStateChange(GRPC_CHANNEL_READY, std::chrono::system_clock::now() + kBreakNoticeGrace);
   }
 
-  const std::optional<Status>& failure() const { return failure_; }
-
- private:
-  void* tag() { return this; }
-
-  bool wait() {
-    void* got = nullptr;
-    bool ok = false;
-    if (!queue_.Next(&got, &ok)) return false;
-    return ok;
-  }
-
+  std::shared_ptr<grpc::Channel> channel_;
+  std::shared_ptr<PluckQueue> queue_;
+  Metadata headers_;  // the request headers, referred to by send_metadata_
+  bool unary_;
+  std::vector<grpc_metadata> send_metadata_;
   grpc::ClientContext context_;
-  grpc::CompletionQueue queue_;
   std::unique_ptr<grpc::GenericClientAsyncReaderWriter> stream_;
-  bool alive_ = false;
-  bool head_read_ = false;
-  bool head_ok_ = false;
-  bool read_done_ = false;
+  grpc_call* call_ = nullptr;
+
+  // Batch tags: their addresses name the batches on the queue.
+  char status_tag_ = 0;
+  char read_tag_ = 0;
+  char send_tag_ = 0;
+  unsigned pending_ = 0;
+
+  grpc_metadata_array head_;
+  grpc_metadata_array trailers_;
+  grpc_status_code code_ = GRPC_STATUS_OK;
+  grpc_slice details_ = grpc_empty_slice();
+  const char* error_string_ = nullptr;
+  grpc_byte_buffer* received_ = nullptr;
+
+  bool alive_ = true;
+  bool metadata_sent_ = false;
   bool writes_done_ = false;
-  bool finished_ = false;
+  bool head_asked_ = false;
+  bool head_batch_ok_ = false;
+  bool head_received_ = false;
+  bool first_taken_ = false;
+  bool read_done_ = false;
+  std::size_t messages_ = 0;
   std::optional<Status> failure_;
   std::optional<Status> final_;
 };
-
-}  // namespace
-}  // namespace detail
-
-struct CallLayer::Impl {
-  Impl(std::shared_ptr<grpc::Channel> ch, std::optional<QvoApiInterceptor> i)
-      : channel(std::move(ch)), stub(channel), interceptor(std::move(i)) {}
-  std::shared_ptr<grpc::Channel> channel;
-  grpc::GenericStub stub;
-  std::optional<QvoApiInterceptor> interceptor;
-};
-
-namespace detail {
-namespace {
 
 constexpr std::string_view kTarget = "qvo3_api::interceptor";
 constexpr std::string_view kInvalidSession = "Invalid session";
@@ -306,14 +594,6 @@ bool same_name(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
-}
-
-// A failure of the connection itself, as opposed to an answer: the call
-// ended unavailable without any message. The server never answers with
-// Unavailable itself; an answer without grpc-status that a proxy or balancer
-// sent is an answer, not a transport failure.
-bool is_transport_failure(const Status& status) {
-  return status.code == StatusCode::Unavailable && status.message.rfind("grpc-status header missing", 0) != 0;
 }
 
 // How long a channel that still reports the broken connection as ready is
@@ -347,8 +627,9 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
 // fails with ResourceExhausted.
 class InterceptedCall final : public RawCall {
  public:
-  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request)
-      : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()) {
+  InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request,
+                  bool unary = false)
+      : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()), unary_(unary) {
     if (request) keep(*request);
     attempt_ = start_attempt();
     if (request) {
@@ -395,9 +676,7 @@ class InterceptedCall final : public RawCall {
       attempt_->finish();
       return *failure_;
     }
-    Status status = attempt_->finish();
-    status.transport = !answered_ && is_transport_failure(status);
-    return status;
+    return attempt_->finish();
   }
 
   void fail(Status status) override {
@@ -429,7 +708,7 @@ class InterceptedCall final : public RawCall {
     } else {
       headers = metadata_;
     }
-    return std::make_unique<GrpcCall>(layer_.stub, path_, headers);
+    return std::make_unique<GrpcCall>(layer_, path_, std::move(headers), unary_);
   }
 
   static std::string authorization(const QvoApiInterceptor& interceptor) {
@@ -471,11 +750,12 @@ class InterceptedCall final : public RawCall {
   }
 
   // A call that ended without any message: a broken connection, or a
-  // status in the response headers. A transport failure or a rejected
-  // session is worth the one replay.
+  // status alone in the response head. A broken connection or a rejected
+  // session is worth the one replay; a call that got a head of its own was
+  // answered, and its trailers are the answer.
   bool worth_replay(const Status& status) {
-    if (!layer_.interceptor || status.ok()) return false;
-    after_transport_failure_ = is_transport_failure(status);
+    if (!layer_.interceptor || status.ok() || attempt_->head_received()) return false;
+    after_transport_failure_ = status.transport;
     if (after_transport_failure_) {
       QVO_INFO(kTarget, "Transport error, retry request", log::field("error", status.message));
       return true;
@@ -515,6 +795,7 @@ class InterceptedCall final : public RawCall {
   std::string path_;
   Metadata metadata_;
   bool single_request_;
+  bool unary_;
   std::unique_ptr<GrpcCall> attempt_;
   std::vector<Bytes> kept_;
   std::size_t kept_bytes_ = 0;
@@ -538,6 +819,11 @@ const std::optional<QvoApiInterceptor>& CallLayer::interceptor() const { return 
 std::unique_ptr<detail::RawCall> CallLayer::start_server_streaming(std::string_view path, detail::Bytes request,
                                                                    const Metadata& metadata) {
   return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::move(request));
+}
+
+std::unique_ptr<detail::RawCall> CallLayer::start_unary(std::string_view path, detail::Bytes request,
+                                                        const Metadata& metadata) {
+  return std::make_unique<detail::InterceptedCall>(*impl_, path, metadata, std::move(request), true);
 }
 
 std::unique_ptr<detail::RawCall> CallLayer::start_client_streaming(std::string_view path, const Metadata& metadata) {

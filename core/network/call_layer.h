@@ -1,12 +1,14 @@
 // The one way the core talks to the server: unary, server-streaming and
-// client-streaming calls over a generic gRPC stub.
+// client-streaming calls over gRPC, with ByteBuffer messages.
 //
 // The layer serialises requests itself, reads every answer as a stream
 // (so "OK without a message" and extra messages are handled the same way
 // for every kind), checks the size of each received message, and decodes
 // with the wire checker so failures carry the protocol's own texts.
-// Calls run on the caller's thread: each call owns a private completion
-// queue that only the caller drives, so no thread is started for a call.
+// Calls run on the caller's thread, driven like gRPC's synchronous stubs:
+// operations go out in as few batches as the call kind allows, on a
+// completion queue of the calling thread that only its callers pluck, so no
+// thread and no queue is made per call.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +27,8 @@
 namespace grpc {
 class Channel;
 class ChannelArguments;
-class ByteBuffer;
 }  // namespace grpc
+struct grpc_byte_buffer;
 
 namespace qvo::net {
 
@@ -75,11 +77,11 @@ namespace detail {
 
 class RawCall;
 
-// One encoded message; keeps the bytes shareable so a request can be sent
-// again without re-encoding.
+// One encoded message in gRPC's reference-counted slices: copies share the
+// bytes, so a request can be sent again without re-encoding.
 class Bytes {
  public:
-  Bytes();
+  Bytes();  // no bytes: an empty message
   ~Bytes();
   Bytes(const Bytes&);
   Bytes& operator=(const Bytes&);
@@ -91,15 +93,18 @@ class Bytes {
   std::size_t size() const;
   std::string to_string() const;
 
-  grpc::ByteBuffer& buffer() { return *buffer_; }
-  const grpc::ByteBuffer& buffer() const { return *buffer_; }
+  // Takes over a buffer gRPC handed out.
+  static Bytes adopt(grpc_byte_buffer* buffer);
+  grpc_byte_buffer* c_buffer() const { return buffer_; }
 
  private:
-  std::unique_ptr<grpc::ByteBuffer> buffer_;
+  explicit Bytes(grpc_byte_buffer* buffer);
+
+  grpc_byte_buffer* buffer_ = nullptr;
 };
 
 // Decodes a received message into `out`; the failure status otherwise.
-std::optional<Status> decode(const grpc::ByteBuffer& received, google::protobuf::Message& out);
+std::optional<Status> decode(const Bytes& received, google::protobuf::Message& out);
 
 // The status of an ended call from gRPC's code, message and details.
 Status status_from_transport(int code, std::string message, std::string details);
@@ -163,7 +168,7 @@ class CallLayer {
 
   template <class Resp, class Req>
   Result<Response<Resp>, Status> unary(std::string_view path, const Req& request, const Metadata& metadata = {}) {
-    auto call = start_server_streaming(path, detail::Bytes::encode(request), metadata);
+    auto call = start_unary(path, detail::Bytes::encode(request), metadata);
     return detail::read_single<Resp>(*call);
   }
 
@@ -178,6 +183,7 @@ class CallLayer {
   }
 
   // Raw forms: an encoded request in, undecoded messages out.
+  std::unique_ptr<detail::RawCall> start_unary(std::string_view path, detail::Bytes request, const Metadata& metadata);
   std::unique_ptr<detail::RawCall> start_server_streaming(std::string_view path, detail::Bytes request,
                                                           const Metadata& metadata);
   std::unique_ptr<detail::RawCall> start_client_streaming(std::string_view path, const Metadata& metadata);
@@ -236,7 +242,7 @@ Result<std::optional<T>, Status> ServerStream<T>::next() {
     return std::optional<T>{};
   }
   T message;
-  if (auto failure = detail::decode(received->buffer(), message)) {
+  if (auto failure = detail::decode(*received, message)) {
     call_->fail(*failure);
     return unexpected(std::move(*failure));
   }
@@ -285,7 +291,7 @@ Result<Response<Resp>, Status> detail::read_single(RawCall& call) {
   Resp message;
   auto first = call.read();
   if (first) {
-    if (auto failure = decode(first->buffer(), message)) {
+    if (auto failure = decode(*first, message)) {
       call.fail(*failure);
       return unexpected(std::move(*failure));
     }

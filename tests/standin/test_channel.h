@@ -19,6 +19,11 @@ namespace qvo::test {
 std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server,
                                                  const std::string& ca_pem = Pki::shared().ca_pem);
 
+// The same channel to any address served with the test PKI's certificate
+// (the raw HTTP/2 peer).
+std::shared_ptr<grpc::Channel> make_test_channel_to(const std::string& address,
+                                                    const std::string& ca_pem = Pki::shared().ca_pem);
+
 // A stable client connected to `server` over TLS with the test CA, as a
 // caller connects it (user "ada", password "pw"), without setting up
 // logging. Throws std::runtime_error with the failure's text.

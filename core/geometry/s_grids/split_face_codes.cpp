@@ -8,31 +8,9 @@
 
 namespace qvo::geometry {
 
-namespace {
-
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  while (!bytes.empty()) {
-    const auto fault = find_utf8_fault(bytes);
-    if (!fault) {
-      out += bytes;
-      break;
-    }
-    out += bytes.substr(0, fault->valid_up_to);
-    out += "\xEF\xBF\xBD";
-    // An incomplete sequence at the end is replaced as a whole.
-    const std::size_t skip = fault->error_len ? *fault->error_len : bytes.size() - fault->valid_up_to;
-    bytes.remove_prefix(fault->valid_up_to + skip);
-  }
-  return out;
-}
-
-}  // namespace
-
 Outcome<FaceOrientation> face_orientation_from_bytes(std::string_view bytes) {
   const auto invalid = [&] {
-    return qvo::unexpected(ErrorReport("Invalid Face number: " + debug_quote(lossy_utf8(bytes))));
+    return qvo::unexpected(ErrorReport("Invalid Face number: " + debug_quote(utf8_lossy(bytes))));
   };
   if (bytes.empty() || bytes.size() > 2 || bytes[0] < '0' || bytes[0] > '2') return invalid();
   // Axis u, v, w; the plus face of an axis is 2·axis, its minus face 2·axis + 1.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/utf8_scalars.h"
@@ -121,6 +122,22 @@ TEST(Utf8, FaultsNameTheirPlaceAndLength) {
     if (fault) {
       EXPECT_EQ(fault->text(), c.text);
     }
+  }
+}
+
+// Each maximal invalid part becomes one U+FFFD; valid text stays as it is.
+TEST(Utf8, LossyTextReplacesEachInvalidPart) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9 \xFF\xFE end", "caf\u00E9 \uFFFD\uFFFD end"},
+      {"\xE2\x82x", "\uFFFDx"},                // a sequence broken by a byte
+      {"\xF0\x9F\x98", "\uFFFD"},              // cut short by the end
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate: three stray bytes
+      {"", ""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(utf8_lossy(bytes), text) << bytes;
+    EXPECT_TRUE(is_valid_utf8(utf8_lossy(bytes)));
   }
 }
 

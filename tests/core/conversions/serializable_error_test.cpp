@@ -113,6 +113,9 @@ std::vector<StatusCase> status_cases() {
       {"StatusMessageUnchanged",
        status_with_details(StatusCode::NotFound, "  Geometry 7\nnot found ", R"("GeometryNotFound")"),
        SerializableError("  Geometry 7\nnot found ", ErrorKind::GeometryNotFound)},
+      {"StatusTextMadeValidUtf8",
+       status_with_details(StatusCode::NotFound, "caf\xC3\xA9 \xFF\xFE end", R"("GeometryNotFound")"),
+       SerializableError("caf\u00E9 \uFFFD\uFFFD end", ErrorKind::GeometryNotFound)},
   };
 }
 
@@ -352,6 +355,7 @@ TEST(FaultConversionTest, Messages) {
       {SerializableError::from_panic(thrown(std::string("Timestamp field is set"))), "Panic: 'Timestamp field is set'"},
       {SerializableError::from_panic(thrown(42)), "Panic: ''"},
       {SerializableError::from_panic(nullptr), "Panic: ''"},
+      {SerializableError::from_panic(thrown(std::string("name \xE2\x82 cut"))), "Panic: 'name \uFFFD cut'"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.got, SerializableError(c.message, ErrorKind::Internal));

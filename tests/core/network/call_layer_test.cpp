@@ -7,6 +7,7 @@
 #include "core/network/network_error.h"
 #include "core/network/wire/stubs/qvo_srs_api.stubs.h"
 #include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
+#include "tests/standin/raw_h2_peer.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 
@@ -268,6 +269,106 @@ TEST(CallLayerTls, ServerCertificateFromAnotherAuthorityIsRefused) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().code, StatusCode::Unavailable);
   EXPECT_TRUE(server->requests().empty());
+}
+
+// Answers only a raw HTTP/2 peer gives, and what each call kind makes of
+// them: the code and the text, and whether the layer took it for a broken
+// connection.
+struct RawAnswerCase {
+  const char* name;
+  test::RawH2Peer::Answer answer;
+  StatusCode code;
+  std::string message;
+  bool transport = false;
+};
+
+TEST(CallLayerRawPeer, ProtocolSteps) {
+  using P = test::RawH2Peer;
+  const std::string one = definition(1, "a").SerializeAsString();
+  const std::string two = definition(2, "b").SerializeAsString();
+  const std::vector<RawAnswerCase> cases = {
+      {"status alone in the head", {P::trailers_only(14, "maintenance")}, StatusCode::Unavailable, "maintenance"},
+      {"status text bytes pass through",
+       {P::trailers_only(5, "caf%C3%A9 %FF end")},
+       StatusCode::NotFound,
+       "caf\xC3\xA9 \xFF end"},
+      {"compressed flag on a later message",
+       {P::grpc_head(), P::Data{P::frame(one) + P::frame(two, true)}, P::grpc_trailers(0)},
+       StatusCode::Internal,
+       "protocol error: received message with compressed-flag but no grpc-encoding was specified"},
+      {"deflate",
+       {P::grpc_head({{"grpc-encoding", "deflate"}}), P::Data{P::frame(one, true)}, P::grpc_trailers(0)},
+       StatusCode::Unimplemented,
+       "Content is compressed with `deflate` which isn't supported"},
+      {"identity is no compression",
+       {P::grpc_head({{"grpc-encoding", "identity"}}), P::Data{P::frame(one)}, P::grpc_trailers(0)},
+       StatusCode::Ok,
+       ""},
+      {"messages, then a failing trailer",
+       {P::grpc_head(), P::Data{P::frame(one) + P::frame(two) + P::frame(one)}, P::grpc_trailers(7, "late")},
+       StatusCode::PermissionDenied,
+       "late"},
+      {"HTTP 502",
+       {P::Headers{{{":status", "502"}}, true}},
+       StatusCode::Unavailable,
+       "grpc-status header missing, mapped from HTTP status code 502"},
+      {"HTTP 401",
+       {P::Headers{{{":status", "401"}}, true}},
+       StatusCode::Unauthenticated,
+       "grpc-status header missing, mapped from HTTP status code 401"},
+      {"reset before the head", {P::Reset{2}}, StatusCode::Internal, "Received RST_STREAM with error code 2"},
+      {"connection closed before the head", {P::Close{}}, StatusCode::Unavailable, "Socket closed", true},
+      {"connection closed after the head", {P::grpc_head(), P::Close{}}, StatusCode::Unavailable, "Socket closed"},
+      {"connection closed after a message",
+       {P::grpc_head(), P::Data{P::frame(one)}, P::Close{}},
+       StatusCode::Unavailable,
+       "Socket closed"},
+  };
+  auto peer = P::start();
+  CallLayer layer(test::make_test_channel_to(peer->address()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer->script(kGetSrs, c.answer);
+    peer->script(kListSrs, c.answer);
+    auto unary = QvoStableSrsApiClient(layer).get_srs_by_id(wire::GetSrsRequest{});
+    auto streamed = QvoStableSrsApiClient(layer).list_srs(wire::Void{}).collect();
+    if (c.code == StatusCode::Ok) {
+      ASSERT_TRUE(unary) << unary.error().message;
+      EXPECT_EQ(unary->message.id(), 1);
+      ASSERT_TRUE(streamed) << streamed.error().message;
+      EXPECT_EQ(streamed->size(), 1u);
+      continue;
+    }
+    for (const auto* failed : {&unary.error(), &streamed.error()}) {
+      EXPECT_EQ(failed->code, c.code);
+      EXPECT_EQ(failed->message, c.message);
+      EXPECT_EQ(failed->transport, c.transport);
+    }
+  }
+}
+
+// The request stream and the head of its answer: headers go out with the
+// first message, a status alone in the head ends the upload.
+TEST(CallLayerRawPeer, ClientStreamAgainstARawPeer) {
+  using P = test::RawH2Peer;
+  auto peer = P::start();
+  CallLayer layer(test::make_test_channel_to(peer->address()));
+  peer->script(kUpload, P::ok_answer(definition(9, "stored").SerializeAsString()));
+  auto upload = layer.client_streaming<wire::Point, wire::SrsDefinition>(kUpload, {{"x-extra", "kept"}});
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(upload.write(wire::Point{}));
+  auto answer = upload.finish();
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ(answer->message.id(), 9);
+  const auto requests = peer->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body, P::frame("") + P::frame("") + P::frame(""));
+  ASSERT_NE(find_metadata(requests[0].headers, "x-extra"), nullptr);
+
+  peer->script(kUpload, {P::trailers_only(8, "too much")});
+  auto refused = layer.client_streaming<wire::Point, wire::SrsDefinition>(kUpload).finish();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, StatusCode::ResourceExhausted);
+  EXPECT_EQ(refused.error().message, "too much");
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ template <class M>
 M read(const std::string& hex_bytes) {
   const auto received = net::detail::Bytes::from_string(unhex(hex_bytes));
   M m;
-  const auto failure = net::detail::decode(received.buffer(), m);
+  const auto failure = net::detail::decode(received, m);
   EXPECT_FALSE(failure) << hex_bytes << ": " << failure->message;
   return m;
 }

@@ -93,7 +93,7 @@ inline void expect_encodings(const std::vector<EncodingCase>& cases) {
 // then libprotobuf, unknown fields dropped); the failure text otherwise.
 inline std::optional<std::string> receive(const std::string& bytes, google::protobuf::Message& out) {
   const auto data = net::detail::Bytes::from_string(bytes);
-  if (auto failure = net::detail::decode(data.buffer(), out)) return failure->message;
+  if (auto failure = net::detail::decode(data, out)) return failure->message;
   return std::nullopt;
 }
 
