@@ -340,6 +340,26 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
   }
 }
 
+// How long a call that finds the channel failed waits for the connection
+// attempt it starts. A failed attempt leaves the state as it was, so this is
+// also what a call costs while the server stays unreachable.
+constexpr auto kReconnectGrace = std::chrono::seconds(1);
+
+// Called before a call of a client is sent (a bare call, such as the probe
+// that asks a failed channel for its reason, fails at once). After a failed connection attempt gRPC keeps
+// the channel in TRANSIENT_FAILURE until a connection is ready again, fails
+// every call sent meanwhile at once, and tries again only when its back-off
+// timer fires (1 s, growing 1.6-fold per failed attempt up to 2 min). A
+// server back after a restart would stay unreachable until then. Resetting
+// the back-off starts a new attempt at once (gRPC 1.51 cancels the pending
+// timer of a failed connection), and the call waits for it: the state only
+// changes when the connection is ready.
+void reconnect_if_failed(grpc::Channel& channel) {
+  if (channel.GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) return;
+  grpc::experimental::ChannelResetConnectionBackoff(&channel);
+  channel.WaitForStateChange(GRPC_CHANNEL_TRANSIENT_FAILURE, std::chrono::system_clock::now() + kReconnectGrace);
+}
+
 // One call of the client: the caller's request with the client headers and
 // authentication, sent once, and once more after a transport error or a
 // rejected session. The request messages are kept for that second send up
@@ -350,6 +370,7 @@ class InterceptedCall final : public RawCall {
   InterceptedCall(CallLayer::Impl& layer, std::string_view path, const Metadata& metadata, std::optional<Bytes> request)
       : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()) {
     if (request) keep(*request);
+    if (layer_.interceptor) reconnect_if_failed(*layer_.channel);
     attempt_ = start_attempt();
     if (request) {
       attempt_->write_last(*request);
