@@ -385,8 +385,9 @@ class InterceptedCall final : public RawCall {
         answered_ = true;
         return message;
       }
-      if (answered_ || replayed_ || !worth_replay(attempt_->finish())) return std::nullopt;
-      replay();
+      const Status& ended = attempt_->finish();
+      if (answered_ || replayed_ || !worth_replay(ended)) return std::nullopt;
+      replay(ended);
     }
   }
 
@@ -395,8 +396,9 @@ class InterceptedCall final : public RawCall {
     keep(message);
     if (attempt_->write(message)) return true;
     // The call ended under the upload: replay it if the connection broke.
-    if (replayed_ || !worth_replay(attempt_->finish())) return false;
-    replay();
+    const Status& ended = attempt_->finish();
+    if (replayed_ || !worth_replay(ended)) return false;
+    replay(ended);
     return !failure_ && !attempt_->failure();
   }
 
@@ -509,8 +511,9 @@ class InterceptedCall final : public RawCall {
   }
 
   // The one replay: the session is forgotten, the request goes again with
-  // user name and password, and whatever comes back is the answer.
-  void replay() {
+  // user name and password, and whatever comes back is the answer. `cause`
+  // is how the first send ended (copied: the first attempt ends here).
+  void replay(Status cause) {
     replayed_ = true;
     {
       auto& slot = *layer_.interceptor->session;
@@ -520,6 +523,10 @@ class InterceptedCall final : public RawCall {
     if (kept_bytes_ > kReplayBufferBytes) {
       QVO_TRACE(kTarget, "Cannot replay buffered body, maximum buffer length reached");
       failure_ = make_status(StatusCode::ResourceExhausted, std::string(kBufferTooLarge));
+      // The refusal is what the caller sees; what made the replay necessary
+      // (a broken connection, most often) stays with it as its cause.
+      cause.transport = after_transport_failure_;
+      failure_->cause = std::make_shared<const Status>(std::move(cause));
       return;
     }
     await_connection(*layer_.channel, after_transport_failure_);

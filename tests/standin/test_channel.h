@@ -18,6 +18,10 @@ namespace qvo::test {
 // `ca_pem`, including its name (IP:127.0.0.1).
 std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server,
                                                  const std::string& ca_pem = Pki::shared().ca_pem);
+// The same to another address of 127.0.0.1 ("127.0.0.1:<port>"), such as a
+// fault relay in front of the server.
+std::shared_ptr<grpc::Channel> make_test_channel(const std::string& address,
+                                                 const std::string& ca_pem = Pki::shared().ca_pem);
 
 // A stable client connected to `server` over TLS with the test CA, as a
 // caller connects it (user "ada", password "pw"), without setting up
