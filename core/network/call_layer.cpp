@@ -346,14 +346,15 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
 constexpr auto kReconnectGrace = std::chrono::seconds(1);
 
 // Called before a call of a client is sent (a bare call, such as the probe
-// that asks a failed channel for its reason, fails at once). After a failed connection attempt gRPC keeps
-// the channel in TRANSIENT_FAILURE until a connection is ready again, fails
-// every call sent meanwhile at once, and tries again only when its back-off
-// timer fires (1 s, growing 1.6-fold per failed attempt up to 2 min). A
-// server back after a restart would stay unreachable until then. Resetting
-// the back-off starts a new attempt at once (gRPC 1.51 cancels the pending
-// timer of a failed connection), and the call waits for it: the state only
-// changes when the connection is ready.
+// that asks a failed channel for its reason, fails at once). After a failed
+// connection attempt gRPC keeps the channel in TRANSIENT_FAILURE until a
+// connection is ready again, fails every call sent meanwhile at once, and
+// tries again only when its back-off timer fires (1 s, growing 1.6-fold per
+// failed attempt up to 2 min). A server back after a restart would stay
+// unreachable until then. Resetting the back-off starts a new attempt at
+// once (gRPC 1.51 cancels the pending timer of a failed connection), and
+// the call waits for it: the state only changes when the connection is
+// ready.
 void reconnect_if_failed(grpc::Channel& channel) {
   if (channel.GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) return;
   grpc::experimental::ChannelResetConnectionBackoff(&channel);
