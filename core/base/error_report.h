@@ -24,9 +24,13 @@ class ErrorReport {
   explicit ErrorReport(std::string message) { chain_.push_back(std::move(message)); }
 
   // A report whose root is a failed call's status; its text is the status
-  // message.
+  // message, and the messages of the status's causes follow it in the
+  // chain.
   static ErrorReport from_status(net::Status status) {
     ErrorReport report(status.message);
+    for (const net::Status* cause = status.cause.get(); cause != nullptr; cause = cause->cause.get()) {
+      report.chain_.push_back(cause->message);
+    }
     report.status_ = std::move(status);
     return report;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,10 @@ struct Status {
   // The connection itself failed (no answer came): reported as a transport
   // error rather than as the server's refusal.
   bool transport = false;
+  // The failure that led to this one, when there was one: a request that
+  // could not be sent again after its connection broke keeps the broken
+  // connection's status here. Shared, so copies of a status stay cheap.
+  std::shared_ptr<const Status> cause = nullptr;
 
   bool ok() const { return code == StatusCode::Ok; }
 };

@@ -225,7 +225,13 @@ SerializableError SerializableError::from_status(net::Status status) {
     return SerializableError(std::move(status.message), ErrorKind::TransportError);
   }
   const net::NetworkError error = net::from_status(status);
-  QVO_ERROR(kLogTarget, "Network error", log::field("error", log::shown(error.debug_string())));
+  if (status.cause) {
+    // The record has no place for the cause; the log keeps it.
+    QVO_ERROR(kLogTarget, "Network error", log::field("error", log::shown(error.debug_string())),
+              log::field("source", status.cause->message));
+  } else {
+    QVO_ERROR(kLogTarget, "Network error", log::field("error", log::shown(error.debug_string())));
+  }
   return SerializableError(std::move(status.message), kind_of(error.kind()), additional_data_of(error));
 }
 

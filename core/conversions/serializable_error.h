@@ -134,6 +134,8 @@ struct SerializableError {
   // status message; otherwise the server's error record in the details
   // (Internal when missing or unreadable) picks the kind and the data, and
   // the message is the status message. The status code is not consulted.
+  // A cause of the status (the broken connection under a refused replay)
+  // has no place in the record and goes to the log with it.
   static SerializableError from_status(net::Status status);
 
   // The bridge codec could not read the caller's bytes, or write an answer;

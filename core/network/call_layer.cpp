@@ -620,6 +620,27 @@ void await_connection(grpc::Channel& channel, bool after_transport_failure) {
   }
 }
 
+// How long a call that finds the channel failed waits for the connection
+// attempt it starts. A failed attempt leaves the state as it was, so this is
+// also what a call costs while the server stays unreachable.
+constexpr auto kReconnectGrace = std::chrono::seconds(1);
+
+// Called before a call of a client is sent (a bare call, such as the probe
+// that asks a failed channel for its reason, fails at once). After a failed
+// connection attempt gRPC keeps the channel in TRANSIENT_FAILURE until a
+// connection is ready again, fails every call sent meanwhile at once, and
+// tries again only when its back-off timer fires (1 s, growing 1.6-fold per
+// failed attempt up to 2 min). A server back after a restart would stay
+// unreachable until then. Resetting the back-off starts a new attempt at
+// once (gRPC 1.51 cancels the pending timer of a failed connection), and
+// the call waits for it: the state only changes when the connection is
+// ready.
+void reconnect_if_failed(grpc::Channel& channel) {
+  if (channel.GetState(false) != GRPC_CHANNEL_TRANSIENT_FAILURE) return;
+  grpc::experimental::ChannelResetConnectionBackoff(&channel);
+  channel.WaitForStateChange(GRPC_CHANNEL_TRANSIENT_FAILURE, std::chrono::system_clock::now() + kReconnectGrace);
+}
+
 // One call of the client: the caller's request with the client headers and
 // authentication, sent once, and once more after a transport error or a
 // rejected session. The request messages are kept for that second send up
@@ -631,6 +652,7 @@ class InterceptedCall final : public RawCall {
                   bool unary = false)
       : layer_(layer), path_(path), metadata_(metadata), single_request_(request.has_value()), unary_(unary) {
     if (request) keep(*request);
+    if (layer_.interceptor) reconnect_if_failed(*layer_.channel);
     attempt_ = start_attempt();
     if (request) {
       attempt_->write_last(*request);
@@ -645,8 +667,9 @@ class InterceptedCall final : public RawCall {
         answered_ = true;
         return message;
       }
-      if (answered_ || replayed_ || !worth_replay(attempt_->finish())) return std::nullopt;
-      replay();
+      const Status& ended = attempt_->finish();
+      if (answered_ || replayed_ || !worth_replay(ended)) return std::nullopt;
+      replay(ended);
     }
   }
 
@@ -655,8 +678,9 @@ class InterceptedCall final : public RawCall {
     keep(message);
     if (attempt_->write(message)) return true;
     // The call ended under the upload: replay it if the connection broke.
-    if (replayed_ || !worth_replay(attempt_->finish())) return false;
-    replay();
+    const Status& ended = attempt_->finish();
+    if (replayed_ || !worth_replay(ended)) return false;
+    replay(ended);
     return !failure_ && !attempt_->failure();
   }
 
@@ -768,8 +792,9 @@ class InterceptedCall final : public RawCall {
   }
 
   // The one replay: the session is forgotten, the request goes again with
-  // user name and password, and whatever comes back is the answer.
-  void replay() {
+  // user name and password, and whatever comes back is the answer. `cause`
+  // is how the first send ended (copied: the first attempt ends here).
+  void replay(Status cause) {
     replayed_ = true;
     {
       auto& slot = *layer_.interceptor->session;
@@ -779,6 +804,10 @@ class InterceptedCall final : public RawCall {
     if (kept_bytes_ > kReplayBufferBytes) {
       QVO_TRACE(kTarget, "Cannot replay buffered body, maximum buffer length reached");
       failure_ = make_status(StatusCode::ResourceExhausted, std::string(kBufferTooLarge));
+      // The refusal is what the caller sees; what made the replay necessary
+      // (a broken connection, most often) stays with it as its cause.
+      cause.transport = after_transport_failure_;
+      failure_->cause = std::make_shared<const Status>(std::move(cause));
       return;
     }
     await_connection(*layer_.channel, after_transport_failure_);

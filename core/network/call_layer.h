@@ -50,8 +50,9 @@ struct SessionSlot {
 
 // What the request layer adds to every request of one client: the client
 // headers and its authentication ("Basic" with user name and password until
-// the server returns a session, then "Session"), and the one replay of a
-// request after a transport error or a rejected session.
+// the server returns a session, then "Session"), the one replay of a
+// request after a transport error or a rejected session, and a new
+// connection attempt, waited for, when a request finds the channel failed.
 struct QvoApiInterceptor {
   std::string user_name;
   std::string password;

@@ -233,17 +233,20 @@ struct StandinServer::Impl {
 
 StandinServer::StandinServer() : impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<StandinServer> StandinServer::start(const Pki& pki) {
+std::unique_ptr<StandinServer> StandinServer::start(const Pki& pki) { return start_on(0, pki); }
+
+std::unique_ptr<StandinServer> StandinServer::start_on(int port, const Pki& pki) {
   grpc::SslServerCredentialsOptions tls;
   tls.pem_key_cert_pairs.push_back({pki.server_key_pem, pki.server_cert_pem});
-  return start_with(grpc::SslServerCredentials(tls));
+  return start_with(grpc::SslServerCredentials(tls), port);
 }
 
 std::unique_ptr<StandinServer> StandinServer::start_plaintext() {
   return start_with(grpc::InsecureServerCredentials());
 }
 
-std::unique_ptr<StandinServer> StandinServer::start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials) {
+std::unique_ptr<StandinServer> StandinServer::start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials,
+                                                         int port) {
   // Keep gRPC initialised for the rest of the process. Otherwise the last
   // server or channel to go runs grpc_shutdown(), which joins gRPC's
   // executor threads and can wait up to 10 s for a poller's timeout.
@@ -252,13 +255,13 @@ std::unique_ptr<StandinServer> StandinServer::start_with(const std::shared_ptr<g
   std::unique_ptr<StandinServer> self(new StandinServer());
 
   grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", credentials, &self->impl_->port);
+  builder.AddListeningPort("127.0.0.1:" + std::to_string(port), credentials, &self->impl_->port);
   builder.SetMaxReceiveMessageSize(-1);
   builder.SetMaxSendMessageSize(-1);
   builder.RegisterCallbackGenericService(&self->impl_->service);
   self->impl_->server = builder.BuildAndStart();
   if (!self->impl_->server || self->impl_->port == 0) {
-    throw std::runtime_error("stand-in server: could not listen on 127.0.0.1");
+    throw std::runtime_error("stand-in server: could not listen on 127.0.0.1:" + std::to_string(port));
   }
   return self;
 }

@@ -71,6 +71,9 @@ class StandinServer {
   // A server on an ephemeral port of 127.0.0.1, with the server certificate
   // of `pki` and no message size limit in either direction.
   static std::unique_ptr<StandinServer> start(const Pki& pki = Pki::shared());
+  // The same on a given port: a server restarted where an earlier one
+  // listened, so a client's channel finds it again.
+  static std::unique_ptr<StandinServer> start_on(int port, const Pki& pki = Pki::shared());
   // The same server speaking plain HTTP/2 without TLS, as a telemetry
   // collector does.
   static std::unique_ptr<StandinServer> start_plaintext();
@@ -132,7 +135,8 @@ class StandinServer {
   struct Impl;
 
   StandinServer();
-  static std::unique_ptr<StandinServer> start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials);
+  static std::unique_ptr<StandinServer> start_with(const std::shared_ptr<grpc::ServerCredentials>& credentials,
+                                                   int port = 0);
   std::unique_ptr<Impl> impl_;
 };
 

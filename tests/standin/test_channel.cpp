@@ -14,10 +14,10 @@
 namespace qvo::test {
 
 std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server, const std::string& ca_pem) {
-  return make_test_channel_to(server.address(), ca_pem);
+  return make_test_channel(server.address(), ca_pem);
 }
 
-std::shared_ptr<grpc::Channel> make_test_channel_to(const std::string& address, const std::string& ca_pem) {
+std::shared_ptr<grpc::Channel> make_test_channel(const std::string& address, const std::string& ca_pem) {
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = ca_pem;
   // gRPC checks the target's host against the certificate's names; for an

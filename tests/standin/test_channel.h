@@ -18,11 +18,11 @@ namespace qvo::test {
 // `ca_pem`, including its name (IP:127.0.0.1).
 std::shared_ptr<grpc::Channel> make_test_channel(const StandinServer& server,
                                                  const std::string& ca_pem = Pki::shared().ca_pem);
-
-// The same channel to any address served with the test PKI's certificate
-// (the raw HTTP/2 peer).
-std::shared_ptr<grpc::Channel> make_test_channel_to(const std::string& address,
-                                                    const std::string& ca_pem = Pki::shared().ca_pem);
+// The same to another address of 127.0.0.1 ("127.0.0.1:<port>") served with
+// the test PKI's certificate, such as a fault relay in front of the server
+// or the raw HTTP/2 peer.
+std::shared_ptr<grpc::Channel> make_test_channel(const std::string& address,
+                                                 const std::string& ca_pem = Pki::shared().ca_pem);
 
 // A stable client connected to `server` over TLS with the test CA, as a
 // caller connects it (user "ada", password "pw"), without setting up

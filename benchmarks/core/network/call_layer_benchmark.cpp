@@ -1,7 +1,9 @@
-// The call layer against plain gRPC on the same 64 MiB transfers: a
-// client-streaming upload and a server-streaming download in chunks of one
-// size, both against one stand-in server over TLS on loopback and one
-// shared channel, so only the client side differs.
+// The call layer against plain gRPC on the same transfers of about 32 MiB
+// (a whole number of chunks): a client-streaming upload and a
+// server-streaming download in chunks of one size (51,200 bytes, what a
+// texture upload sends per chunk, and 1 MiB), both against one stand-in
+// server over TLS on loopback and one shared channel, so only the client
+// side differs.
 //
 // The peer is what a generated stub does: a generic call driven on its own
 // completion queue, messages serialised and parsed by gRPC's protobuf
@@ -9,8 +11,11 @@
 // size limit, and (with the interceptor) headers, authentication and the
 // replay buffer.
 //
-// Run a Release or RelWithDebInfo build; compare bytes_per_second of the
-// rows with the same chunk size. --benchmark_repetitions=5 steadies them.
+// Every iteration makes one transfer of each side, the order rotating
+// through every permutation, so that neither warm-up nor drift favours a
+// side; each row is repeated and only the aggregates are reported. Compare
+// the medians of the counters: each side's bytes per second and the ratios
+// to plain gRPC's. Run a Release or RelWithDebInfo build.
 #include <benchmark/benchmark.h>
 #include <grpcpp/channel.h>
 #include <grpcpp/client_context.h>
@@ -19,6 +24,7 @@
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +44,9 @@ using test::StandinServer;
 using Upload = wire::StreamTextureForTinRequest;
 using Download = wire::DownloadTextureForTinResponse;
 
-constexpr std::size_t kTotalBytes = std::size_t{64} << 20;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTotalBytes = std::size_t{32} << 20;
 constexpr const char* kUploadPath = "/QvoFeatureApi/stream_texture_upload";
 constexpr const char* kDownloadPath = "/QvoFeatureApi/download_texture";
 
@@ -160,106 +168,125 @@ class PlainCall {
   bool alive_ = false;
 };
 
-enum class Client { PlainGrpc, CallLayer, CallLayerWithInterceptor };
+// The sides of a row; plain gRPC is the baseline.
+enum Client : std::size_t { kPlainGrpc, kCallLayer, kCallLayerWithInterceptor, kClients };
+constexpr std::array<const char*, kClients> kClientNames = {"grpc", "layer", "intercepted"};
 
-CallLayer& layer_of(Client client) {
-  return client == Client::CallLayer ? setup().plain_layer : setup().intercepted_layer;
+// Every order of the three sides; iteration i runs kOrders[i % 6].
+constexpr std::array<std::array<Client, kClients>, 6> kOrders = {{{kPlainGrpc, kCallLayer, kCallLayerWithInterceptor},
+                                                                  {kPlainGrpc, kCallLayerWithInterceptor, kCallLayer},
+                                                                  {kCallLayer, kPlainGrpc, kCallLayerWithInterceptor},
+                                                                  {kCallLayer, kCallLayerWithInterceptor, kPlainGrpc},
+                                                                  {kCallLayerWithInterceptor, kPlainGrpc, kCallLayer},
+                                                                  {kCallLayerWithInterceptor, kCallLayer, kPlainGrpc}}};
+
+CallLayer& layer_of(Client client) { return client == kCallLayer ? setup().plain_layer : setup().intercepted_layer; }
+
+// --- one transfer of each kind; the failure's text, empty on success ---------
+
+std::string upload(Client client, const Upload& message, std::size_t count) {
+  if (client == kPlainGrpc) {
+    PlainCall call(setup().stub, kUploadPath);
+    std::size_t sent = 0;
+    while (sent < count && call.write(message)) ++sent;
+    call.writes_done();
+    wire::Void answer;
+    const bool answered = call.read(answer);
+    const grpc::Status status = call.finish();
+    if (sent != count || !answered || !status.ok()) return "plain upload failed: " + status.error_message();
+    return {};
+  }
+  auto stream = QvoFeatureApiClient(layer_of(client)).stream_texture_upload();
+  std::size_t sent = 0;
+  while (sent < count && stream.write(message)) ++sent;
+  auto answer = stream.finish();
+  if (!answer) return "call layer upload failed: " + answer.error().message;
+  if (sent != count) return "call layer upload stopped early";
+  return {};
 }
 
-void report(benchmark::State& state, std::size_t chunk) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTotalBytes));
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (kTotalBytes / chunk)));
+std::string download(Client client, std::size_t expected) {
+  const wire::DownloadTextureForTinRequest request;
+  std::size_t received = 0;
+  if (client == kPlainGrpc) {
+    PlainCall call(setup().stub, kDownloadPath);
+    call.write(request, true);
+    Download message;
+    while (call.read(message)) received += message.texture_chunk().data().size();
+    const grpc::Status status = call.finish();
+    if (!status.ok()) return "plain download failed: " + status.error_message();
+  } else {
+    auto stream = QvoFeatureApiClient(layer_of(client)).download_texture(request);
+    for (;;) {
+      auto item = stream.next();
+      if (!item) return "call layer download failed: " + item.error().message;
+      if (!item->has_value()) break;
+      received += (*item)->texture_chunk().data().size();
+    }
+  }
+  if (received != expected) return "download came back short";
+  return {};
+}
+
+// --- rows ------------------------------------------------------------------------
+
+// Runs `transfer(client)` for each side in the rotating order, timing each;
+// each transfer carries `bytes`.
+template <class Transfer>
+void interleaved(benchmark::State& state, std::size_t bytes_per_transfer, Transfer&& transfer) {
+  std::array<double, kClients> seconds{};
+  std::size_t round = 0;
+  for (auto _ : state) {
+    double total = 0;
+    for (const Client client : kOrders[round++ % kOrders.size()]) {
+      const auto start = Clock::now();
+      const std::string failure = transfer(client);
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+      }
+      seconds[client] += elapsed;
+      total += elapsed;
+    }
+    state.SetIterationTime(total);
+  }
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(bytes_per_transfer);
+  for (std::size_t client = 0; client < kClients; ++client) {
+    const std::string name = kClientNames[client];
+    state.counters[name + "_MB_per_s"] = bytes / seconds[client] / 1e6;
+    if (client != kPlainGrpc) state.counters[name + "_vs_grpc"] = seconds[kPlainGrpc] / seconds[client];
+  }
   setup().server->clear_requests();
 }
 
-// --- upload ------------------------------------------------------------------
-
-void upload(benchmark::State& state, Client client) {
+void upload_rows(benchmark::State& state) {
   const auto chunk = static_cast<std::size_t>(state.range(0));
   const std::size_t count = kTotalBytes / chunk;
   const Upload message = upload_chunk(chunk);
-  for (auto _ : state) {
-    if (client == Client::PlainGrpc) {
-      PlainCall call(setup().stub, kUploadPath);
-      std::size_t sent = 0;
-      while (sent < count && call.write(message)) ++sent;
-      call.writes_done();
-      wire::Void answer;
-      const bool answered = call.read(answer);
-      const grpc::Status status = call.finish();
-      if (sent != count || !answered || !status.ok()) {
-        state.SkipWithError(("plain upload failed: " + status.error_message()).c_str());
-        break;
-      }
-    } else {
-      auto stream = QvoFeatureApiClient(layer_of(client)).stream_texture_upload();
-      std::size_t sent = 0;
-      while (sent < count && stream.write(message)) ++sent;
-      auto answer = stream.finish();
-      if (sent != count || !answer) {
-        state.SkipWithError(("call layer upload failed: " + (answer ? std::string() : answer.error().message)).c_str());
-        break;
-      }
-    }
-  }
-  report(state, chunk);
+  interleaved(state, count * chunk, [&](Client client) { return upload(client, message, count); });
 }
 
-// --- download ----------------------------------------------------------------
-
-void download(benchmark::State& state, Client client) {
+void download_rows(benchmark::State& state) {
   const auto chunk = static_cast<std::size_t>(state.range(0));
   const std::size_t count = kTotalBytes / chunk;
   setup().server->script_repeated(kDownloadPath, download_chunk(chunk), count);
-  const wire::DownloadTextureForTinRequest request;
-  for (auto _ : state) {
-    std::size_t received = 0;
-    if (client == Client::PlainGrpc) {
-      PlainCall call(setup().stub, kDownloadPath);
-      call.write(request, true);
-      Download message;
-      while (call.read(message)) received += message.texture_chunk().data().size();
-      const grpc::Status status = call.finish();
-      if (!status.ok()) {
-        state.SkipWithError(("plain download failed: " + status.error_message()).c_str());
-        break;
-      }
-    } else {
-      auto stream = QvoFeatureApiClient(layer_of(client)).download_texture(request);
-      std::optional<Status> failure;
-      for (;;) {
-        auto item = stream.next();
-        if (!item) {
-          failure = std::move(item).error();
-          break;
-        }
-        if (!item->has_value()) break;
-        received += (*item)->texture_chunk().data().size();
-      }
-      if (failure) {
-        state.SkipWithError(("call layer download failed: " + failure->message).c_str());
-        break;
-      }
-    }
-    if (received != kTotalBytes) {
-      state.SkipWithError("download came back short");
-      break;
-    }
-    benchmark::DoNotOptimize(received);
-  }
-  report(state, chunk);
+  interleaved(state, count * chunk, [&](Client client) { return download(client, count * chunk); });
 }
 
 void chunk_sizes(benchmark::internal::Benchmark* b) {
-  b->ArgName("chunk")->Arg(64 << 10)->Arg(1 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
+  b->ArgName("chunk")
+      ->Arg(51'200)
+      ->Arg(1 << 20)
+      ->Iterations(6)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(upload, plain_grpc, Client::PlainGrpc)->Apply(chunk_sizes);
-BENCHMARK_CAPTURE(upload, call_layer, Client::CallLayer)->Apply(chunk_sizes);
-BENCHMARK_CAPTURE(upload, call_layer_with_interceptor, Client::CallLayerWithInterceptor)->Apply(chunk_sizes);
-BENCHMARK_CAPTURE(download, plain_grpc, Client::PlainGrpc)->Apply(chunk_sizes);
-BENCHMARK_CAPTURE(download, call_layer, Client::CallLayer)->Apply(chunk_sizes);
-BENCHMARK_CAPTURE(download, call_layer_with_interceptor, Client::CallLayerWithInterceptor)->Apply(chunk_sizes);
+BENCHMARK(upload_rows)->Name("upload")->Apply(chunk_sizes);
+BENCHMARK(download_rows)->Name("download")->Apply(chunk_sizes);
 
 }  // namespace
 }  // namespace qvo::net

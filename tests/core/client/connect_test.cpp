@@ -3,13 +3,16 @@
 #include "core/client/connect.h"
 
 #include <atomic>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
 #include "core/client/qvo_client.h"
+#include "core/conversions/serializable_error.h"
 #include "core/network/wire/commits.pb.h"
 #include "tests/standin/fault_relay.h"
 #include "tests/standin/standin_server.h"
+#include "tests/standin/test_channel.h"
 
 namespace qvo::client {
 namespace {
@@ -86,6 +89,32 @@ TEST(Connect, TransportErrorIsReplayedOnce) {
   // The replay goes with user name and password, and the same request.
   EXPECT_EQ(authorization(requests[2]).rfind("Basic ", 0), 0u);
   EXPECT_EQ(requests[2].messages, requests[1].messages);
+}
+
+TEST(Connect, FirstCallAfterAServerRestartSucceeds) {
+  constexpr const char* kRelease = "/QvoStableLockApi/ReleaseLock";
+  auto server = StandinServer::start();
+  const int port = server->port();
+  server->script(kRelease, Reply::message(""));
+  auto client = test::connect_stable_client(*server);
+  const auto release = [&] { return client.runtime()->block_on([&] { return client.release_lock("lock-1"); }); };
+  ASSERT_TRUE(release());
+
+  server.reset();
+  auto during_outage = release();
+  ASSERT_FALSE(during_outage);
+  EXPECT_EQ(SerializableError::from_report(std::move(during_outage).error()).error_kind, ErrorKind::TransportError);
+
+  // Back on the same port: the failed connection attempts of the call above
+  // must not keep the client away from it.
+  server = StandinServer::start_on(port);
+  server->script(kRelease, Reply::message(""));
+  const auto back = std::chrono::steady_clock::now();
+  auto after_restart = release();
+  const auto recovery = std::chrono::steady_clock::now() - back;
+  ASSERT_TRUE(after_restart) << after_restart.error().message();
+  EXPECT_LT(recovery, std::chrono::seconds(1));
+  EXPECT_EQ(server->wait_for_requests(1).size(), 1u);
 }
 
 }  // namespace

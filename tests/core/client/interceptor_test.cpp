@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "core/base/base64.h"
+#include "core/base/error_report.h"
+#include "core/conversions/serializable_error.h"
 #include "core/network/call_layer.h"
 #include "core/network/wire/stubs/qvo_stable_srs_api.stubs.h"
+#include "tests/core/base/log_capture.h"
+#include "tests/standin/fault_relay.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
 
@@ -179,6 +183,49 @@ TEST_F(InterceptorTest, UploadOverTheReplayBufferCannotBeReplayed) {
   EXPECT_EQ(answer.error().code, StatusCode::ResourceExhausted);
   EXPECT_EQ(answer.error().message, "Buffer contains too many items");
   EXPECT_EQ(server_->wait_for_requests(1).size(), 1u);
+}
+
+TEST_F(InterceptorTest, UploadCutOverTheReplayBufferKeepsTheBrokenConnectionAsItsCause) {
+  // The server has taken three messages (6,000,015 bytes framed) when the
+  // connection under the upload breaks.
+  test::FaultRelay relay(static_cast<std::uint16_t>(server_->port()));
+  server_->record_without_bytes(kUpload);
+  server_->handle(
+      kUpload,
+      [&](const StandinServer::RecordedRequest&) {
+        relay.cut();
+        return Reply::message("");
+      },
+      3);
+  CallLayer layer(test::make_test_channel(relay.address()), interceptor());
+  wire::GetProj4Response part;
+  part.set_proj4(std::string(2'000'000, 'a'));
+  auto upload = layer.client_streaming<wire::GetProj4Response, wire::Void>(kUpload);
+  for (int i = 0; i < 5 && upload.write(part); ++i) {
+  }
+  auto answer = upload.finish();
+  ASSERT_FALSE(answer);
+  const Status& refused = answer.error();
+  EXPECT_EQ(refused.code, StatusCode::ResourceExhausted);
+  EXPECT_EQ(refused.message, "Buffer contains too many items");
+  EXPECT_FALSE(refused.transport);
+  ASSERT_NE(refused.cause, nullptr);
+  EXPECT_EQ(refused.cause->code, StatusCode::Unavailable);
+  EXPECT_TRUE(refused.cause->transport);
+  EXPECT_EQ(server_->wait_for_requests(1).size(), 1u);  // nothing was sent again
+
+  // An operation's report keeps the cause below the refusal; the error
+  // record shows the refusal, and the log the cause with it.
+  const ErrorReport report = ErrorReport::from_status(refused);
+  EXPECT_EQ(report.chain(), (std::vector<std::string>{"Buffer contains too many items", refused.cause->message}));
+  auto sink = std::make_shared<log::testing::CaptureSink>();
+  log::ScopedLogger scoped(std::make_shared<log::Logger>(log::Filter::parse("error"), sink, false));
+  const auto record = client::SerializableError::from_report(report);
+  EXPECT_EQ(record.message, "Buffer contains too many items");
+  EXPECT_EQ(record.error_kind, client::ErrorKind::Internal);
+  ASSERT_EQ(sink->untimed().size(), 1u);
+  EXPECT_NE(sink->untimed()[0].find("source=\"" + refused.cause->message + "\""), std::string::npos)
+      << sink->untimed()[0];
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(RawPeerEntries, ProtocolDecisionsReachTheCaller) {
     auto handle = client::Handle::try_new();
     ASSERT_TRUE(handle);
     auto stable = std::make_unique<client::QvoStableClient>(
-        client::QvoStableClient::create(std::move(*handle), "ada", "pw", test::make_test_channel_to(peer->address())));
+        client::QvoStableClient::create(std::move(*handle), "ada", "pw", test::make_test_channel(peer->address())));
     ::QvoStableClient* c = to_c(stable.get());
 
     ASSERT_TRUE(get_srs(c).is_ok());

@@ -325,7 +325,7 @@ TEST(CallLayerRawPeer, ProtocolSteps) {
        "Socket closed"},
   };
   auto peer = P::start();
-  CallLayer layer(test::make_test_channel_to(peer->address()));
+  CallLayer layer(test::make_test_channel(peer->address()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     peer->script(kGetSrs, c.answer);
@@ -352,7 +352,7 @@ TEST(CallLayerRawPeer, ProtocolSteps) {
 TEST(CallLayerRawPeer, ClientStreamAgainstARawPeer) {
   using P = test::RawH2Peer;
   auto peer = P::start();
-  CallLayer layer(test::make_test_channel_to(peer->address()));
+  CallLayer layer(test::make_test_channel(peer->address()));
   peer->script(kUpload, P::ok_answer(definition(9, "stored").SerializeAsString()));
   auto upload = layer.client_streaming<wire::Point, wire::SrsDefinition>(kUpload, {{"x-extra", "kept"}});
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(upload.write(wire::Point{}));
