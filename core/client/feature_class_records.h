@@ -17,6 +17,7 @@
 #include "bridge/attributes.h"
 #include "bridge/data_tables.h"
 #include "bridge/feature_classes.h"
+#include "bridge/features.h"
 #include "core/network/wire/data_tables.pb.h"
 #include "core/conversions/wire_enum.h"
 #include "core/network/wire/feature_classes.pb.h"
@@ -78,6 +79,13 @@ QVO3::SimpleFeatureClassDescriptionXfer from_wire(wire::SimpleFeatureClassDescri
 QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer from_wire(
     wire::SimpleFeatureClassDescriptionWithFeatureCount&& item);
 QVO3::FeatureClassDataXfer from_wire(wire::FeatureClassData&& data);
+
+// --- Feature data of a class -------------------------------------------------
+
+// One feature of a class's widget data: its description, attribute values
+// and locks converted as feature_records.h converts them; an answer without
+// the description is the fault "feature_description field is set".
+QVO3::ExtendedFeatureDataXfer from_wire(wire::FeatureWithAttributes&& feature);
 
 // --- Data-table records ------------------------------------------------------
 

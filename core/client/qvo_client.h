@@ -3,9 +3,13 @@
 // the same connection with a session of its own.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bridge/feature_classes.h"
+#include "bridge/features.h"
 #include "core/base/error_report.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/runtime_handle.h"
@@ -62,6 +66,35 @@ class QvoClient {
   Outcome<std::string> get_server_version2();
   // "qvo-server(version: …, git: …), qvo-api(version: 3.17.2, git: <build id>)".
   Outcome<std::string> get_buildinfo2();
+
+  // --- Feature-class administration (feature_class_admin.cpp) ---------------
+  // Each sends its arguments unchanged in one request of QvoFeatureClassApi
+  // and checks nothing itself: what the server refuses comes back as its
+  // status. An answer the conversion cannot accept ends the call with a
+  // ConversionFault.
+
+  // A new owner and a new name (empty: the server keeps the name).
+  Outcome<Ok> chown_feature_class2(std::int64_t feature_class_id, std::int32_t new_owner, std::string new_name);
+  Outcome<Ok> delete_feature_class2(std::int64_t feature_class_id);
+  Outcome<Ok> protect_feature_class2(std::int64_t feature_class_id);
+  Outcome<Ok> deprotect_feature_class2(std::int64_t feature_class_id);
+  // Replaces the class's tags, in the given order; an `Unknown` tag is a
+  // fault before anything is sent.
+  Outcome<Ok> change_feature_class_tag2(std::int64_t feature_class_id, std::vector<QVO3::FeatureClassTagXfer> tags);
+  // A full copy of the class as a new class. The server has made the copy
+  // when an answer without the new class ends the call with a fault.
+  Outcome<QVO3::FeatureClassDescriptionXfer> create_feature_class_snapshot2(std::string snapshot_name,
+                                                                            std::string commit_message,
+                                                                            std::int32_t new_owner_id,
+                                                                            std::int64_t feature_class_id);
+  // Another spatial reference, the stored geometry transformed into it ...
+  Outcome<Ok> change_feature_class_srs2(std::int64_t feature_class_id, std::int32_t new_srs_id);
+  // ... or only relabelled; this one opens no span.
+  Outcome<Ok> change_feature_class_srs_without_transformations(std::int64_t feature_class_id, std::int32_t new_srs_id);
+  // Every feature of the class with its attribute values and locks, in the
+  // server's order, once the whole stream has come.
+  Outcome<QVO3::FeatureDataForFeatureClassXfer> setup_feature_class_widget2(std::int64_t feature_class_id);
+  // --- (end of feature-class administration)
 
   QvoStableClient& stable() { return stable_; }
   net::CallLayer& calls() { return *calls_; }

@@ -336,6 +336,57 @@ QVO_API_EXPORT uint64_t ziruz_create_srs(QvoStableClient* client, const uint8_t*
 QVO_API_EXPORT uint64_t ziruz_list_srs(QvoStableClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable colours) */
 
+/* --- Feature-class administration ---------------------------------------- */
+
+/* Each takes the feature-class id (64-bit) first, unless said otherwise,
+ * and sends its arguments unchanged; what the server refuses comes back as
+ * its error. An Err whose message begins with "Panic: '" came from an
+ * answer the client could not read: the server may have made the change
+ * all the same. Ok: nothing, unless said otherwise. */
+
+/* Takes the id, the new owner's user id (32-bit) and the new name (text;
+ * empty: the name stays). */
+QVO_API_EXPORT uint64_t ziruz_chown_feature_class2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                   const uint8_t* new_owner, uint64_t new_owner_len,
+                                                   const uint8_t* new_name, uint64_t new_name_len,
+                                                   uint8_t** out) QVO_API_NOEXCEPT;
+QVO_API_EXPORT uint64_t ziruz_delete_feature_class2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                    uint8_t** out) QVO_API_NOEXCEPT;
+QVO_API_EXPORT uint64_t ziruz_protect_feature_class2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                     uint8_t** out) QVO_API_NOEXCEPT;
+QVO_API_EXPORT uint64_t ziruz_deprotect_feature_class2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                       uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the id and the new tags (list of FeatureClassTagXfer, sent in this
+ * order); a list holding Unknown is refused before anything is sent. */
+QVO_API_EXPORT uint64_t ziruz_change_feature_class_tag2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                        const uint8_t* tags, uint64_t tags_len,
+                                                        uint8_t** out) QVO_API_NOEXCEPT;
+/* A full copy of a class as a new class. Takes the snapshot's name and the
+ * commit message (text each), the new owner's user id (32-bit) and, last,
+ * the id of the class to copy. Ok: FeatureClassDescriptionXfer of the new
+ * class. The Err "Panic: 'New fc field is always set'" means that the
+ * server answered without the new class: the copy may exist all the same. */
+QVO_API_EXPORT uint64_t ziruz_create_feature_class_snapshot2(QvoClient* client, const uint8_t* snapshot_name,
+                                                             uint64_t snapshot_name_len, const uint8_t* commit_message,
+                                                             uint64_t commit_message_len, const uint8_t* new_owner_id,
+                                                             uint64_t new_owner_id_len, const uint8_t* id,
+                                                             uint64_t id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the id and the new spatial reference's id (32-bit); the stored
+ * geometry is transformed into it. */
+QVO_API_EXPORT uint64_t ziruz_change_feature_class_srs2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                        const uint8_t* srs_id, uint64_t srs_id_len,
+                                                        uint8_t** out) QVO_API_NOEXCEPT;
+/* As ziruz_change_feature_class_srs2, without transforming the geometry. */
+QVO_API_EXPORT uint64_t ziruz_change_feature_class_srs_without_transformations(QvoClient* client, const uint8_t* id,
+                                                                               uint64_t id_len, const uint8_t* srs_id,
+                                                                               uint64_t srs_id_len,
+                                                                               uint8_t** out) QVO_API_NOEXCEPT;
+/* Ok: FeatureDataForFeatureClassXfer, every feature of the class with its
+ * attribute values and locks, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_setup_feature_class_widget2(QvoClient* client, const uint8_t* id, uint64_t id_len,
+                                                          uint8_t** out) QVO_API_NOEXCEPT;
+/* --- (end of feature-class administration) */
+
 #if defined(__cplusplus)
 }
 #endif

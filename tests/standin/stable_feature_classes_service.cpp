@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "core/network/network_error.h"
 #include "core/network/wire/common.pb.h"
+#include "tests/standin/stable_features_service.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/typed_handlers.h"
 
@@ -138,6 +140,56 @@ void StableFeatureClassesService::install(StandinServer& server) {
                 }));
 }
 
+void StableFeatureClassesService::install_administration(StandinServer& server, const StableFeaturesService& features) {
+  server.handle("/QvoFeatureClassApi/chown_feature_class",
+                unary<wire::ChownFeatureClassRequest>([this](const wire::ChownFeatureClassRequest& r) {
+                  chown_feature_class(r);
+                  return wire::Void();
+                }));
+  server.handle("/QvoFeatureClassApi/delete_feature_class",
+                unary<wire::DeleteFeatureClassRequest>([this](const wire::DeleteFeatureClassRequest& r) {
+                  delete_feature_class(r.feature_class_id());
+                  return wire::Void();
+                }));
+  server.handle("/QvoFeatureClassApi/protect_feature_class",
+                unary<wire::ProtectFeatureClassRequest>([this](const wire::ProtectFeatureClassRequest& r) {
+                  set_protected(r.feature_class_id(), true);
+                  return wire::Void();
+                }));
+  server.handle("/QvoFeatureClassApi/deprotect_feature_class",
+                unary<wire::DeprotectFeatureClassRequest>([this](const wire::DeprotectFeatureClassRequest& r) {
+                  set_protected(r.feature_class_id(), false);
+                  return wire::Void();
+                }));
+  server.handle("/QvoFeatureClassApi/change_feature_class_tag",
+                unary<wire::ChangeFeatureClassTagRequest>([this](const wire::ChangeFeatureClassTagRequest& r) {
+                  change_feature_class_tag(r);
+                  return wire::Void();
+                }));
+  server.handle(
+      "/QvoFeatureClassApi/create_feature_class_snapshot",
+      unary<wire::CreateFeatureClassSnapshotRequest>(
+          [this](const wire::CreateFeatureClassSnapshotRequest& r) { return create_feature_class_snapshot(r); }));
+  // With or without transformations, the stand-in keeps no geometry to
+  // transform: both store the new reference.
+  for (const char* path : {"/QvoFeatureClassApi/change_feature_class_srs",
+                           "/QvoFeatureClassApi/change_feature_class_srs_without_transformations"}) {
+    server.handle(path, unary<wire::ChangeFeatureClassSrsRequest>([this](const wire::ChangeFeatureClassSrsRequest& r) {
+                    change_feature_class_srs(r);
+                    return wire::Void();
+                  }));
+  }
+  server.handle(
+      "/QvoFeatureClassApi/setup_feature_class_widget",
+      stream<wire::SetupFeatureClassWidgetRequest>([this, &features](const wire::SetupFeatureClassWidgetRequest& r) {
+        {
+          std::lock_guard lock(mutex_);
+          stored(r.feature_class_id());
+        }
+        return features.features_of_class(r.feature_class_id());
+      }));
+}
+
 void StableFeatureClassesService::add_owner(wire::User user) {
   std::lock_guard lock(mutex_);
   const auto id = user.id();
@@ -174,6 +226,16 @@ const StableFeatureClassesService::StoredClass& StableFeatureClassesService::sto
   if (found == classes_.end()) {
     fail(NetworkErrorKind::FeatureClassNotFound, "Feature class " + std::to_string(id) + " not found");
   }
+  return found->second;
+}
+
+StableFeatureClassesService::StoredClass& StableFeatureClassesService::stored(std::int64_t id) {
+  return const_cast<StoredClass&>(std::as_const(*this).stored(id));
+}
+
+const wire::User& StableFeatureClassesService::owner(std::int32_t id) const {
+  const auto found = owners_.find(id);
+  if (found == owners_.end()) fail(NetworkErrorKind::ElementNotFound, "Owner " + std::to_string(id) + " not found");
   return found->second;
 }
 
@@ -489,6 +551,71 @@ void StableFeatureClassesService::delete_record(const wire::DeleteRecordRequest&
   if (t.rows.size() == before) {
     fail(NetworkErrorKind::ElementNotFound, "No record of " + table_text(request.table()) + " has that key");
   }
+}
+
+// --- Administration ----------------------------------------------------------
+
+void StableFeatureClassesService::chown_feature_class(const wire::ChownFeatureClassRequest& request) {
+  std::lock_guard lock(mutex_);
+  StoredClass& target = stored(request.fc_id());
+  const wire::User& new_owner = owner(request.new_owner());
+  const std::string name = trimmed(request.new_name());
+  if (!name.empty() && name_in_use(name, request.fc_id())) {
+    fail(NetworkErrorKind::ElementNameNotUnique, "Feature class name \"" + name + "\" is already in use");
+  }
+  *target.description.mutable_owner() = new_owner;
+  if (!name.empty()) target.description.set_name(name);
+}
+
+void StableFeatureClassesService::delete_feature_class(std::int64_t id) {
+  std::lock_guard lock(mutex_);
+  if (stored(id).description.is_protected()) {
+    fail(NetworkErrorKind::AccessDenied, "Feature class " + std::to_string(id) + " is protected");
+  }
+  classes_.erase(id);
+}
+
+void StableFeatureClassesService::set_protected(std::int64_t id, bool is_protected) {
+  std::lock_guard lock(mutex_);
+  stored(id).description.set_is_protected(is_protected);
+}
+
+void StableFeatureClassesService::change_feature_class_tag(const wire::ChangeFeatureClassTagRequest& request) {
+  std::lock_guard lock(mutex_);
+  *stored(request.feature_class_id()).description.mutable_tags() = request.new_tags();
+}
+
+wire::CreateFeatureClassSnapshotResponse StableFeatureClassesService::create_feature_class_snapshot(
+    const wire::CreateFeatureClassSnapshotRequest& request) {
+  std::lock_guard lock(mutex_);
+  if (!request.full_snapshot() || request.feature_ids_size() > 0 || request.has_limiter()) {
+    throw StandinFailure(net::make_status(net::StatusCode::Unimplemented, "Only full snapshots are served"));
+  }
+  const StoredClass& source = stored(request.fc_id());
+  const std::string name = trimmed(request.snapshot_name());
+  if (name.empty()) refuse_empty_name();
+  if (name_in_use(name, -1)) {
+    fail(NetworkErrorKind::ElementNameNotUnique, "Feature class name \"" + name + "\" is already in use");
+  }
+  StoredClass copy = source;
+  copy.description.set_id(next_class_id_++);
+  copy.description.set_name(name);
+  *copy.description.mutable_owner() = owner(request.new_owner_id());
+  copy.description.set_is_protected(false);
+  wire::CreateFeatureClassSnapshotResponse response;
+  *response.mutable_new_fc() = copy.description;
+  classes_[copy.description.id()] = std::move(copy);
+  return response;
+}
+
+void StableFeatureClassesService::change_feature_class_srs(const wire::ChangeFeatureClassSrsRequest& request) {
+  std::lock_guard lock(mutex_);
+  StoredClass& target = stored(request.feature_class_id());
+  const auto srs = srs_.find(request.new_srs_id());
+  if (srs == srs_.end()) {
+    fail(NetworkErrorKind::SrsNotFound, "SRS " + std::to_string(request.new_srs_id()) + " not found");
+  }
+  *target.description.mutable_srs() = srs->second;
 }
 
 }  // namespace qvo::test

@@ -35,6 +35,7 @@
 namespace qvo::test {
 
 class StandinServer;
+class StableFeaturesService;
 
 class StableFeatureClassesService {
  public:
@@ -51,6 +52,11 @@ class StableFeatureClassesService {
   // Registers the handlers of every method of QvoStableFeatureClassApi and
   // QvoStableDataTableApi. The service must outlive the server's calls.
   void install(StandinServer& server);
+  // Registers the administration methods of QvoFeatureClassApi (owner,
+  // deletion, protection, tags, snapshot, spatial reference, widget data)
+  // over the same classes; the widget data are the features of `features`.
+  // Both services must outlive the server's calls.
+  void install_administration(StandinServer& server, const StableFeaturesService& features);
 
   // Owners and spatial references a new feature class may name.
   void add_owner(wire::User user);
@@ -84,6 +90,16 @@ class StableFeatureClassesService {
   void insert_record(const wire::InsertRecordRequest& request);
   void update_table_values(const wire::UpdateTableValuesRequest& request);
   void delete_record(const wire::DeleteRecordRequest& request);
+  // Administration. A protected class cannot be deleted (AccessDenied).
+  void chown_feature_class(const wire::ChownFeatureClassRequest& request);
+  void delete_feature_class(std::int64_t id);
+  void set_protected(std::int64_t id, bool is_protected);
+  void change_feature_class_tag(const wire::ChangeFeatureClassTagRequest& request);
+  // A copy of the class under a new id, name and owner (full snapshots
+  // only), with the source's feature count.
+  wire::CreateFeatureClassSnapshotResponse create_feature_class_snapshot(
+      const wire::CreateFeatureClassSnapshotRequest& request);
+  void change_feature_class_srs(const wire::ChangeFeatureClassSrsRequest& request);
 
  private:
   struct Table {
@@ -98,6 +114,8 @@ class StableFeatureClassesService {
   using TableKey = std::pair<std::string, std::string>;  // schema, name
 
   const StoredClass& stored(std::int64_t id) const;
+  StoredClass& stored(std::int64_t id);
+  const wire::User& owner(std::int32_t id) const;
   Table& table(const wire::DataTableDescription& description);
   const Table& table(const wire::DataTableDescription& description) const;
   bool name_in_use(const std::string& name, std::int64_t except_id) const;

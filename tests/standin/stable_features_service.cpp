@@ -121,6 +121,23 @@ std::optional<StableFeaturesService::Feature> StableFeaturesService::feature(std
   return it->second;
 }
 
+std::vector<wire::FeatureWithAttributes> StableFeaturesService::features_of_class(std::int64_t class_id) const {
+  std::lock_guard lock(mutex_);
+  std::vector<wire::FeatureWithAttributes> out;
+  for (const auto& [id, feature] : features_) {
+    if (feature.description.feature_class_id() != class_id) continue;
+    wire::FeatureWithAttributes item;
+    *item.mutable_feature_description() = feature.description;
+    for (const auto& value : feature.attributes) *item.add_feature_attribute_values() = value;
+    for (const auto& key : lock_order_) {
+      const Lock& held = locks_.at(key);
+      if (held.feature_id == id) *item.add_lock() = held.info;
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
 std::size_t StableFeaturesService::lock_count() const {
   std::lock_guard lock(mutex_);
   return locks_.size();

@@ -66,6 +66,10 @@ class StableFeaturesService {
   std::optional<Feature> feature(std::int64_t id) const;
   std::size_t lock_count() const;
 
+  // The features of class `class_id` in id order, each with its attribute
+  // values and the locks held on it: the widget data of the class.
+  std::vector<wire::FeatureWithAttributes> features_of_class(std::int64_t class_id) const;
+
  private:
   struct Lock {
     std::int64_t feature_id = 0;

@@ -77,13 +77,20 @@ auto buffer_pairs(const std::array<Bytes, N>& buffers) {
       buffers);
 }
 
-// Calls `entry` on `client` with one buffer per argument.
-template <class T, class Entry, class Client, class... Args>
-QVO3::Result<T> call(Entry entry, Client* client, const Args&... args) {
+// The result buffer's bytes of `entry` called on `client` with one buffer
+// per argument.
+template <class Entry, class Client, class... Args>
+Bytes call_bytes(Entry entry, Client* client, const Args&... args) {
   const std::array<Bytes, sizeof...(Args)> buffers{arg(args)...};
   const auto pairs = buffer_pairs(buffers);
-  return result_of<T>(
+  return bytes_of(
       [&](std::uint8_t** out) { return std::apply([&](auto... a) { return entry(client, a..., out); }, pairs); });
+}
+
+// The same, decoded.
+template <class T, class Entry, class Client, class... Args>
+QVO3::Result<T> call(Entry entry, Client* client, const Args&... args) {
+  return QVO3::Result<T>::xcodecDeserialize(call_bytes(entry, client, args...));
 }
 
 // The Ok value; an Err fails the test with the error's message.
