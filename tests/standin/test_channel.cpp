@@ -10,6 +10,7 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include "core/network/call_layer.h"
+#include "tests/standin/version_answers.h"
 
 namespace qvo::test {
 
@@ -26,7 +27,9 @@ std::shared_ptr<grpc::Channel> make_test_channel(const std::string& address, con
   return grpc::CreateCustomChannel(address, grpc::SslCredentials(tls), qvo::net::default_channel_arguments());
 }
 
-client::QvoStableClient connect_stable_client(const StandinServer& server) {
+namespace {
+
+client::ConnectArguments test_connect_arguments(const StandinServer& server) {
   client::ConnectArguments a;
   a.host = "127.0.0.1";
   a.port = static_cast<std::uint16_t>(server.port());
@@ -34,9 +37,25 @@ client::QvoStableClient connect_stable_client(const StandinServer& server) {
   a.password = "pw";
   a.ca_path = Pki::shared().ca_file.string();
   a.setup_logging = false;
-  auto connected = client::connect_owned<client::QvoStableClient>(a);
-  if (!connected) throw std::runtime_error(connected.error().message());
-  return std::move(*connected);
+  return a;
+}
+
+template <class Client>
+Client connected(const StandinServer& server) {
+  auto client = client::connect_owned<Client>(test_connect_arguments(server));
+  if (!client) throw std::runtime_error(client.error().message());
+  return std::move(*client);
+}
+
+}  // namespace
+
+client::QvoStableClient connect_stable_client(const StandinServer& server) {
+  return connected<client::QvoStableClient>(server);
+}
+
+client::QvoClient connect_full_client(StandinServer& server) {
+  script_version_answers(server, {.version = kStandinServerVersion, .commit_hash = "0123abc", .session_id = "standin"});
+  return connected<client::QvoClient>(server);
 }
 
 }  // namespace qvo::test

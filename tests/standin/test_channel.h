@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/client/qvo_client.h"
 #include "core/client/qvo_stable_client.h"
 #include "tests/standin/standin_server.h"
 
@@ -28,5 +29,13 @@ std::shared_ptr<grpc::Channel> make_test_channel(const std::string& address,
 // caller connects it (user "ada", password "pw"), without setting up
 // logging. Throws std::runtime_error with the failure's text.
 client::QvoStableClient connect_stable_client(const StandinServer& server);
+
+// The version a full client's gate accepts, as the stand-in answers it.
+inline constexpr const char* kStandinServerVersion = "3.17.2";
+
+// A full client connected to `server` in the same way. The stand-in is
+// scripted to pass the client's version gate first (get_version answers
+// kStandinServerVersion, get_build_info too).
+client::QvoClient connect_full_client(StandinServer& server);
 
 }  // namespace qvo::test

@@ -127,5 +127,16 @@ TEST_F(QvoClientTest, FullAndStableClientsKeepSeparateSessions) {
   EXPECT_EQ(header(requests[3], "authorization").rfind("Basic ", 0), 0u);
 }
 
+TEST_F(QvoClientTest, TestConnectPassesTheVersionGateOnItsOwnRuntime) {
+  QvoClient client = test::connect_full_client(*server_);
+  ASSERT_TRUE(client.runtime());
+  EXPECT_EQ(*client.get_server_version2(), test::kStandinServerVersion);
+  const auto requests = server_->wait_for_requests(2);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, kGetVersion);
+  // The session the gate's answer opened carries the next call.
+  EXPECT_EQ(*net::find_metadata(requests[1].headers, "authorization"), "Session standin");
+}
+
 }  // namespace
 }  // namespace qvo::client

@@ -18,6 +18,7 @@
 #include "core/client/qvo_stable_client.h"
 #include "core/exports/c_handles.h"
 #include "core/exports/qvo_api.h"
+#include "tests/core/exports/entry_calls.h"
 #include "tests/standin/stable_colors_srs_service.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
@@ -25,50 +26,8 @@
 namespace qvo::exports {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace test::entries;
 using test::StandinServer;
-
-template <class E, class V>
-E make(V variant) {
-  E e;
-  e.value = variant;
-  return e;
-}
-
-// An argument as a caller encodes it; raw bytes go as they are.
-template <class T>
-Bytes encoded(const T& value) {
-  return bridgecodec::encode(value, bridgecodec::Policy::ClassLibrary);
-}
-Bytes encoded(const Bytes& raw) { return raw; }
-
-// Calls `entry` with one buffer per argument and takes its result over.
-template <class T, class Entry, class... Args>
-QVO3::Result<T> call(Entry entry, ::QvoStableClient* client, const Args&... args) {
-  const std::array<Bytes, sizeof...(Args)> buffers{encoded(args)...};
-  const auto pairs = std::apply(
-      [](const auto&... b) {
-        return std::tuple_cat(std::make_tuple(b.data(), static_cast<std::uint64_t>(b.size()))...);
-      },
-      buffers);
-  std::uint8_t* out = nullptr;
-  const std::uint64_t length = std::apply([&](auto... a) { return entry(client, a..., &out); }, pairs);
-  Bytes bytes(out, out + length);
-  ziruz_free_byte_buffer(out, length);
-  return QVO3::Result<T>::xcodecDeserialize(std::move(bytes));
-}
-
-template <class T>
-T ok(const QVO3::Result<T>& result) {
-  EXPECT_TRUE(result.is_ok()) << (result.is_ok() ? "" : std::get<1>(result.value).value.message);
-  return result.is_ok() ? std::get<0>(result.value).value : T{};
-}
-
-template <class T>
-QVO3::SerializableError err(const QVO3::Result<T>& result) {
-  EXPECT_FALSE(result.is_ok());
-  return result.is_ok() ? QVO3::SerializableError{} : std::get<1>(result.value).value;
-}
 
 const QVO3::WebAccessLevelXfer kPublic = make<QVO3::WebAccessLevelXfer>(QVO3::WebAccessLevelXfer::Public{});
 const QVO3::WebAccessLevelXfer kPrivate = make<QVO3::WebAccessLevelXfer>(QVO3::WebAccessLevelXfer::Private{});
@@ -247,7 +206,7 @@ TEST_F(StableColorSrsEntries, AStoredReferenceGoesOutAsItsFiveFieldsWithoutTheAu
     record.insert(record.end(), field.begin(), field.end());
   }
 
-  const Bytes id = encoded(std::int32_t{4326});
+  const Bytes id = arg(std::int32_t{4326});
   std::uint8_t* out = nullptr;
   std::uint64_t length = ziruz_get_srs_by_id(c(), id.data(), id.size(), &out);
   EXPECT_EQ(Bytes(out, out + length), record);

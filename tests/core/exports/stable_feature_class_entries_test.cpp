@@ -16,6 +16,7 @@
 #include "bridge/xcodec.h"
 #include "core/client/feature_class_records.h"
 #include "core/exports/qvo_api.h"
+#include "tests/core/exports/entry_calls.h"
 #include "core/network/wire/services.pb.h"
 #include "tests/standin/stable_feature_classes_service.h"
 #include "tests/standin/standin_server.h"
@@ -23,45 +24,12 @@
 namespace qvo::exports {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace test::entries;
 using client::records::enumeration_at;
 using test::StableFeatureClassesService;
 using test::StandinServer;
 using Value = QVO3::DataTableValueXfer;
 using Listed = std::vector<QVO3::SimpleFeatureClassDescriptionWithFeatureCountXfer>;
-
-template <class E, class V>
-E make(V variant) {
-  E e;
-  e.value = variant;
-  return e;
-}
-
-template <class T>
-Bytes arg(const T& value) {
-  return bridgecodec::encode(value, bridgecodec::Policy::ClassLibrary);
-}
-
-// Takes the result buffer of an entry over, decodes it and releases it.
-template <class T, class Call>
-QVO3::Result<T> result_of(Call&& call) {
-  std::uint8_t* out = nullptr;
-  const std::uint64_t length = call(&out);
-  Bytes bytes(out, out + length);
-  ziruz_free_byte_buffer(out, length);
-  return QVO3::Result<T>::xcodecDeserialize(bytes);
-}
-
-template <class T>
-const auto& ok(const QVO3::Result<T>& r) {
-  if (!r.is_ok()) throw std::runtime_error("Err: " + std::get<1>(r.value).value.message);
-  return std::get<0>(r.value).value;
-}
-
-template <class T>
-std::string err(const QVO3::Result<T>& r) {
-  return r.is_ok() ? "(ok)" : std::get<1>(r.value).value.message;
-}
 
 QVO3::DbPropertyDataTypeXfer type_of(wire::DbPropertyDataType type) {
   return enumeration_at<QVO3::DbPropertyDataTypeXfer>(static_cast<std::size_t>(type));
@@ -197,9 +165,9 @@ TEST_F(StableFeatureClassEntries, CreateListDescribeAndRenameAFeatureClass) {
 }
 
 TEST_F(StableFeatureClassEntries, ServerRefusalsComeBackAsErrors) {
-  EXPECT_EQ(err(describe(77)), "Feature class 77 not found");
+  EXPECT_EQ(message_of(describe(77)), "Feature class 77 not found");
   ok(create("Horizons"));
-  EXPECT_EQ(err(create("Horizons")), "Feature class name \"Horizons\" is already in use");
+  EXPECT_EQ(message_of(create("Horizons")), "Feature class name \"Horizons\" is already in use");
 }
 
 TEST_F(StableFeatureClassEntries, UnknownFeatureTypesAndTagsInAnswers) {
@@ -234,7 +202,7 @@ TEST_F(StableFeatureClassEntries, UnknownFeatureTypesAndTagsInAnswers) {
     StandinServer::Reply reply;
     reply.messages = {StandinServer::bytes(items[0]), StandinServer::bytes(items[0])};
     server_->script("/QvoStableFeatureClassApi/GetFeatureClassDescriptions", reply);
-    EXPECT_EQ(err(list()), c.message) << c.what;
+    EXPECT_EQ(message_of(list()), c.message) << c.what;
   }
 }
 
@@ -254,7 +222,7 @@ TEST_F(StableFeatureClassEntries, AnUnknownFeatureTypeIsNotSent) {
                                       a[5].size(), a[6].data(), a[6].size(), a[7].data(), a[7].size(), a[8].data(),
                                       a[8].size(), out);
   });
-  EXPECT_EQ(err(r), "Panic: 'Sending a Unknown value is not supported'");
+  EXPECT_EQ(message_of(r), "Panic: 'Sending a Unknown value is not supported'");
   EXPECT_TRUE(server_->requests().empty());
   EXPECT_EQ(service_.feature_class_count(), 0u);
 }
@@ -277,7 +245,7 @@ TEST_F(StableFeatureClassEntries, EveryValueTypeTravelsThroughATable) {
   const std::vector<std::string> columns = {"id", "name", "depth", "ratio", "active"};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
-    ASSERT_EQ(err(insert(
+    ASSERT_EQ(message_of(insert(
                   {cell("id", wire::DbInt, int_value(static_cast<std::int64_t>(i))), cell(c.column, c.type, c.value)})),
               "(ok)")
         << c.column;
@@ -295,15 +263,16 @@ TEST_F(StableFeatureClassEntries, EveryValueTypeTravelsThroughATable) {
 
 TEST_F(StableFeatureClassEntries, RecordsAreInsertedReadUpdatedAndDeleted) {
   for (std::int64_t id : {1, 2, 3}) {
-    ASSERT_EQ(err(insert({cell("id", wire::DbInt, int_value(id)),
-                          cell("name", wire::DbString, make<Value>(Value::String{"well " + std::to_string(id)}))})),
-              "(ok)");
+    ASSERT_EQ(
+        message_of(insert({cell("id", wire::DbInt, int_value(id)),
+                           cell("name", wire::DbString, make<Value>(Value::String{"well " + std::to_string(id)}))})),
+        "(ok)");
   }
   const Bytes t = arg(wells());
   const Bytes values = arg(std::vector{cell("name", wire::DbString, make<Value>(Value::String{"renamed"})),
                                        cell("active", wire::DbBool, make<Value>(Value::Bool{false}))});
   const Bytes key2 = arg(cell("id", wire::DbInt, int_value(2)));
-  EXPECT_EQ(err(result_of<void>([&](std::uint8_t** out) {
+  EXPECT_EQ(message_of(result_of<void>([&](std::uint8_t** out) {
               return ziruz_update_table_values(client_, t.data(), t.size(), values.data(), values.size(), key2.data(),
                                                key2.size(), out);
             })),
@@ -314,8 +283,8 @@ TEST_F(StableFeatureClassEntries, RecordsAreInsertedReadUpdatedAndDeleted) {
       return ziruz_delete_record(client_, t.data(), t.size(), key.data(), key.size(), out);
     });
   };
-  EXPECT_EQ(err(remove(key1)), "(ok)");
-  EXPECT_EQ(err(remove(key1)), "No record of public.wells has that key");
+  EXPECT_EQ(message_of(remove(key1)), "(ok)");
+  EXPECT_EQ(message_of(remove(key1)), "No record of public.wells has that key");
 
   // Two columns asked for, in the caller's order.
   const auto table = ok(read({{"name", type_of(wire::DbString)}, {"id", type_of(wire::DbInt)}}));
@@ -349,7 +318,7 @@ TEST_F(StableFeatureClassEntries, AColumnOfUnknownTypeIsNotSent) {
     return ziruz_update_table_values(client_, t.data(), t.size(), values.data(), values.size(), key.data(), key.size(),
                                      out);
   });
-  EXPECT_EQ(err(r), "Panic: 'Sending a Unknown value is not supported'");
+  EXPECT_EQ(message_of(r), "Panic: 'Sending a Unknown value is not supported'");
   EXPECT_TRUE(server_->requests().empty());
 }
 
@@ -379,7 +348,7 @@ TEST_F(StableFeatureClassEntries, ATableWhoseCellsDoNotFillItsRowsIsRefused) {
     answer.set_row_count(c.rows);
     server_->script("/QvoStableDataTableApi/GetTableValues",
                     StandinServer::Reply::message(StandinServer::bytes(answer)));
-    EXPECT_EQ(err(read()), c.message);
+    EXPECT_EQ(message_of(read()), c.message);
   }
 }
 
@@ -389,7 +358,7 @@ TEST_F(StableFeatureClassEntries, AnArgumentThatDoesNotDecodeSendsNothing) {
   const auto r = result_of<void>([&](std::uint8_t** out) {
     return ziruz_delete_record(client_, t.data(), t.size(), cut.data(), cut.size(), out);
   });
-  EXPECT_EQ(err(r).rfind("Xcodec decode Error: ", 0), 0u) << err(r);
+  EXPECT_EQ(message_of(r).rfind("Xcodec decode Error: ", 0), 0u) << message_of(r);
   EXPECT_TRUE(server_->requests().empty());
 }
 

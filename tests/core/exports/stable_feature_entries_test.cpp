@@ -13,40 +13,17 @@
 #include "bridge/sfs.h"
 #include "bridge/xcodec.h"
 #include "core/exports/qvo_api.h"
+#include "tests/core/exports/entry_calls.h"
 #include "tests/standin/stable_features_service.h"
 #include "tests/standin/standin_server.h"
 
 namespace qvo::exports {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace test::entries;
 using test::StableFeaturesService;
 using test::StandinServer;
 using Value = QVO3::ObjectAttributeValue;
-
-template <class T>
-Bytes arg(const T& value) {
-  return bridgecodec::encode(value, bridgecodec::Policy::ClassLibrary);
-}
-
-template <class T>
-QVO3::Result<T> take(std::uint8_t* out, std::uint64_t length) {
-  Bytes bytes(out, out + length);
-  ziruz_free_byte_buffer(out, length);
-  return QVO3::Result<T>::xcodecDeserialize(bytes);
-}
-
-template <class T>
-const T& ok(const QVO3::Result<T>& result) {
-  if (!result.is_ok()) throw std::runtime_error(std::get<1>(result.value).value.message);
-  return std::get<0>(result.value).value;
-}
-
-template <class T>
-const QVO3::SerializableError& err(const QVO3::Result<T>& result) {
-  if (result.is_ok()) throw std::runtime_error("the call succeeded");
-  return std::get<1>(result.value).value;
-}
 
 wire::FeatureAttributeValue attribute(std::int64_t id, const std::string& name, std::int64_t value) {
   wire::FeatureAttributeValue out;

@@ -13,38 +13,15 @@
 #include "bridge/users.h"
 #include "bridge/xcodec.h"
 #include "core/exports/qvo_api.h"
+#include "tests/core/exports/entry_calls.h"
 #include "tests/standin/stable_model_tree_service.h"
 #include "tests/standin/standin_server.h"
 
 namespace qvo::exports {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace test::entries;
 using test::StandinServer;
-
-template <class T>
-Bytes arg(const T& value) {
-  return bridgecodec::encode(value, bridgecodec::Policy::ClassLibrary);
-}
-
-// Takes the result buffer over and decodes it as the class library does.
-template <class T>
-QVO3::Result<T> take(std::uint8_t* out, std::uint64_t length) {
-  const Bytes bytes(out, out + length);
-  ::ziruz_free_byte_buffer(out, length);
-  return bridgecodec::decode<QVO3::Result<T>>(bytes, bridgecodec::Policy::ClassLibrary);
-}
-
-template <class T>
-T ok(const QVO3::Result<T>& result) {
-  if (!result.is_ok()) throw std::runtime_error(std::get<1>(result.value).value.message);
-  return std::get<0>(result.value).value;
-}
-
-template <class T>
-std::string err(const QVO3::Result<T>& result) {
-  return result.is_ok() ? "(ok)" : std::get<1>(result.value).value.message;
-}
 
 struct ModelTreeEntries : ::testing::Test {
   std::unique_ptr<StandinServer> server = StandinServer::start();
@@ -198,11 +175,11 @@ TEST_F(ModelTreeEntries, PropertyValuesBelowAnElementComeInTheServersOrder) {
 TEST_F(ModelTreeEntries, UnknownTargetTypeIsRefusedBeforeAnythingIsSent) {
   server->clear_requests();
   const auto refused = link(0, 1, 2, 0);
-  EXPECT_EQ(err(refused), "Panic: 'Sending a Unknown value is not supported'");
+  EXPECT_EQ(message_of(refused), "Panic: 'Sending a Unknown value is not supported'");
   EXPECT_TRUE(server->requests().empty());
 
   const auto past_the_end = link(0, 1, 3, 0);
-  EXPECT_EQ(err(past_the_end),
+  EXPECT_EQ(message_of(past_the_end),
             "Xcodec decode Error: OtherString(\"invalid value: integer `3`, expected variant index 0 <= i < 3\")");
 }
 
@@ -217,12 +194,12 @@ TEST_F(ModelTreeEntries, UserLookupAndOwners) {
 
   const auto stranger = arg(std::string("zed"));
   n = ::ziruz_get_user_by_name(client, stranger.data(), stranger.size(), &out);
-  EXPECT_EQ(err(take<QVO3::UserXfer>(out, n)), "User zed not found");
+  EXPECT_EQ(message_of(take<QVO3::UserXfer>(out, n)), "User zed not found");
 
   const Bytes not_utf8 = {2, 0, 0, 0, 0, 0, 0, 0, 0xC3, 0x28};
   server->clear_requests();
   n = ::ziruz_get_user_by_name(client, not_utf8.data(), not_utf8.size(), &out);
-  EXPECT_EQ(err(take<QVO3::UserXfer>(out, n)),
+  EXPECT_EQ(message_of(take<QVO3::UserXfer>(out, n)),
             "Xcodec decode Error: Utf8 { inner: Utf8Error { valid_up_to: 0, error_len: Some(1) } }");
   EXPECT_TRUE(server->requests().empty());
 
