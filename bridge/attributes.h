@@ -283,6 +283,40 @@ struct NewConstraintAttributeDataXfer {
   bool operator==(const NewConstraintAttributeDataXfer&) const = default;
 };
 
+// Names one attribute: by its id, or by its name within a feature class
+// (and, for an attribute of a sub-feature kind, that kind).
+struct FeatureAttributeIdentifierXfer {
+  QVO3_DATA_VARIANT(AttributeId, std::int64_t)
+  struct AttributeNameAndId {
+    std::string feature_attribute_name;
+    std::int64_t feature_class_id = 0;
+    std::optional<std::string> subfeature_kind;
+    static constexpr auto fields =
+        bridgecodec::field_list<&AttributeNameAndId::feature_attribute_name, &AttributeNameAndId::feature_class_id,
+                                &AttributeNameAndId::subfeature_kind>{};
+    bool operator==(const AttributeNameAndId&) const = default;
+  };
+  using Variant = std::variant<AttributeId, AttributeNameAndId>;
+  Variant value;
+  bool operator==(const FeatureAttributeIdentifierXfer&) const = default;
+};
+
+// Names one geometry property: by its id, or by its name within a feature
+// class (properties of sub-feature kinds are not named this way).
+struct FeaturePropertyIdentifierXfer {
+  QVO3_DATA_VARIANT(PropertyId, std::int64_t)
+  struct PropertyNameAndId {
+    std::string feature_property_name;
+    std::int64_t feature_class_id = 0;
+    static constexpr auto fields =
+        bridgecodec::field_list<&PropertyNameAndId::feature_property_name, &PropertyNameAndId::feature_class_id>{};
+    bool operator==(const PropertyNameAndId&) const = default;
+  };
+  using Variant = std::variant<PropertyId, PropertyNameAndId>;
+  Variant value;
+  bool operator==(const FeaturePropertyIdentifierXfer&) const = default;
+};
+
 // A key value of a constrained attribute's table.
 struct ConstrainedKey {
   QVO3_DATA_VARIANT(Int, std::int64_t)
@@ -353,6 +387,8 @@ using Result_Vec_ConstrainedKeyValueListXfer_SerializableError = Result<std::vec
   X(QVO3::AttributeMapXfer)                                                \
   X(QVO3::NewConstraintColumnXfer)                                         \
   X(QVO3::NewConstraintAttributeDataXfer)                                  \
+  X(QVO3::FeatureAttributeIdentifierXfer)                                  \
+  X(QVO3::FeaturePropertyIdentifierXfer)                                   \
   X(QVO3::ConstrainedKey)                                                  \
   X(QVO3::ConstrainedValueXfer)                                            \
   X(QVO3::ConstrainedKeyValueListXfer)                                     \

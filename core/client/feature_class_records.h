@@ -71,6 +71,8 @@ QVO3::SubFeatureDefinitionXfer from_wire(wire::SubFeatureDefinition&& definition
 wire::SubFeatureDefinition to_wire(QVO3::SubFeatureDefinitionXfer&& definition);
 wire::NewFeatureAttribute to_wire(QVO3::NewFeatureAttributeXfer&& attribute);
 wire::NewFeatureProperty to_wire(QVO3::NewFeaturePropertyXfer&& property);
+// The table and the new columns of a constraint, in the caller's order.
+wire::NewConstraintData to_wire(QVO3::NewConstraintAttributeDataXfer&& data);
 QVO3::FeatureAttributeAliasXfer from_wire(wire::FeatureAttributeAlias&& alias);
 QVO3::PropertyAliasXfer from_wire(wire::FeaturePropertyAlias&& alias);
 QVO3::SubfeatureAttributeAliasesXfer from_wire(wire::SubFeatureAttributeAliasList&& list);
@@ -86,6 +88,22 @@ QVO3::FeatureClassDataXfer from_wire(wire::FeatureClassData&& data);
 // and locks converted as feature_records.h converts them; an answer without
 // the description is the fault "feature_description field is set".
 QVO3::ExtendedFeatureDataXfer from_wire(wire::FeatureWithAttributes&& feature);
+
+// --- Attribute administration of the full client ---------------------------
+
+wire::FeatureAttributeIdentifier to_wire(QVO3::FeatureAttributeIdentifierXfer&& identifier);
+wire::FeaturePropertyIdentifier to_wire(QVO3::FeaturePropertyIdentifierXfer&& identifier);
+// Strict: a code other than the eight column types is the fault "Bad value".
+QVO3::ColumnTypeXfer column_type_from_wire(std::int32_t code);
+QVO3::ColumnDescriptionXfer from_wire(wire::ColumnDescription&& column);
+// The attribute aliases of a class and of each sub-feature kind, every web
+// access level read strictly.
+QVO3::AttributeAliasMapXfer from_wire(wire::ListAliasesResponse&& aliases);
+// The property aliases of a class: the server lists them in `aliases` (the
+// attribute id standing for the property id) and nothing of
+// `subfeature_aliases` is read. A web access level this client does not
+// know reads as Public, the least restrictive, with a WARN naming it.
+std::vector<QVO3::PropertyAliasXfer> property_aliases_from_wire(wire::ListAliasesResponse&& aliases);
 
 // --- Data-table records ------------------------------------------------------
 

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bridge/attributes.h"
+#include "bridge/data_tables.h"
 #include "bridge/feature_classes.h"
 #include "bridge/features.h"
 #include "core/base/error_report.h"
@@ -95,6 +98,37 @@ class QvoClient {
   // server's order, once the whole stream has come.
   Outcome<QVO3::FeatureDataForFeatureClassXfer> setup_feature_class_widget2(std::int64_t feature_class_id);
   // --- (end of feature-class administration)
+
+  // --- Attribute aliases, attributes by name, constrained attributes ------
+  // (attribute_admin.cpp). Each sends one request and converts the answer;
+  // nothing is checked or kept locally.
+
+  // The alias of one attribute; `is_constrained` tells the server the
+  // attribute is a constrained one.
+  Outcome<QVO3::FeatureAttributeAliasXfer> get_feature_attribute_alias2(QVO3::FeatureAttributeIdentifierXfer attribute,
+                                                                        bool is_constrained);
+  Outcome<QVO3::PropertyAliasXfer> get_feature_property_alias2(QVO3::FeaturePropertyIdentifierXfer property);
+  // Every attribute alias of a feature class, its own and per sub-feature
+  // kind, in the server's order.
+  Outcome<QVO3::AttributeAliasMapXfer> list_feature_attribute_aliases2(std::int64_t feature_class_id);
+  // Every property alias of a feature class, in the server's order; a web
+  // access level this client does not know reads as Public (with a WARN).
+  Outcome<std::vector<QVO3::PropertyAliasXfer>> list_feature_property_aliases2(std::int64_t feature_class_id);
+  Outcome<QVO3::FeatureAttributeDescriptionXfer> resolve_feature_attribute_by_name2(std::string owner,
+                                                                                    std::string feature_class_name,
+                                                                                    std::string attribute_name);
+  // Constrains the attribute to `data`'s table, or removes its constraint
+  // when `data` is absent, and gives the attribute as the server stored it.
+  // A failure converting the answer comes after the server acted: the
+  // change may have been made.
+  Outcome<QVO3::FeatureAttributeDescriptionXfer> update_constraint_feature_attribute2(
+      QVO3::FeatureAttributeIdentifierXfer attribute, std::optional<QVO3::NewConstraintAttributeDataXfer> data);
+  // One column, or every column in the server's order, of a database table
+  // that constrained attributes draw their values from.
+  Outcome<QVO3::ColumnDescriptionXfer> get_column_description2(std::string schema, std::string table,
+                                                               std::string column, std::int32_t database_id);
+  Outcome<std::vector<QVO3::ColumnDescriptionXfer>> list_columns_for_table2(std::string schema, std::string table,
+                                                                            std::int32_t database_id);
 
   QvoStableClient& stable() { return stable_; }
   net::CallLayer& calls() { return *calls_; }

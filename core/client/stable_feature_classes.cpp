@@ -200,7 +200,7 @@ static QVO3::SubFeaturePropertyXfer from_wire(wire::SubFeaturePropertyDescriptio
   return out;
 }
 
-static wire::NewConstraintData to_wire(QVO3::NewConstraintAttributeDataXfer&& data) {
+wire::NewConstraintData to_wire(QVO3::NewConstraintAttributeDataXfer&& data) {
   wire::NewConstraintData out;
   *out.mutable_table() = to_wire(std::move(data.table));
   for (auto& column : data.new_columns) {

@@ -95,6 +95,58 @@ QVO_API_EXPORT uint64_t ziruz_get_server_version2(QvoClient* client, uint8_t** o
 /* Ok: text, the server's and the client's version and source revision. */
 QVO_API_EXPORT uint64_t ziruz_get_buildinfo2(QvoClient* client, uint8_t** out) QVO_API_NOEXCEPT;
 
+/* --- Attribute aliases, attributes by name, constrained attributes ------- */
+
+/* Takes a FeatureAttributeIdentifierXfer and whether the attribute is a
+ * constrained one (bool). Ok: FeatureAttributeAliasXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_attribute_alias2(QvoClient* client, const uint8_t* attribute,
+                                                           uint64_t attribute_len, const uint8_t* is_constrained,
+                                                           uint64_t is_constrained_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a FeaturePropertyIdentifierXfer. Ok: PropertyAliasXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_property_alias2(QvoClient* client, const uint8_t* property,
+                                                          uint64_t property_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature-class id (i64). Ok: AttributeAliasMapXfer, the class's
+ * own attribute aliases and those of each sub-feature kind. */
+QVO_API_EXPORT uint64_t ziruz_list_feature_attribute_aliases2(QvoClient* client, const uint8_t* feature_class_id,
+                                                              uint64_t feature_class_id_len,
+                                                              uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature-class id (i64). Ok: list of PropertyAliasXfer; a web
+ * access level this library does not know reads as Public. */
+QVO_API_EXPORT uint64_t ziruz_list_feature_property_aliases2(QvoClient* client, const uint8_t* feature_class_id,
+                                                             uint64_t feature_class_id_len,
+                                                             uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the owner's name, the feature class's name and the attribute's name
+ * (texts, sent unchanged). Ok: FeatureAttributeDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_resolve_feature_attribute_by_name2(QvoClient* client, const uint8_t* owner,
+                                                                 uint64_t owner_len, const uint8_t* feature_class_name,
+                                                                 uint64_t feature_class_name_len,
+                                                                 const uint8_t* attribute_name,
+                                                                 uint64_t attribute_name_len,
+                                                                 uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a FeatureAttributeIdentifierXfer and an optional
+ * NewConstraintAttributeDataXfer: present, the attribute is constrained to
+ * its table; absent, its constraint is removed. A key type or column role
+ * Unknown is refused before anything is sent. Ok:
+ * FeatureAttributeDescriptionXfer as the server stored it. An error about
+ * the server's answer (such as "Panic: 'table field is set'") comes after
+ * the server acted: the change may have been made. */
+QVO_API_EXPORT uint64_t ziruz_update_constraint_feature_attribute2(QvoClient* client, const uint8_t* attribute,
+                                                                   uint64_t attribute_len, const uint8_t* data,
+                                                                   uint64_t data_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the schema, the table's name, the column's name (texts) and the
+ * database id (i32). Ok: ColumnDescriptionXfer. */
+QVO_API_EXPORT uint64_t ziruz_get_column_description2(QvoClient* client, const uint8_t* schema, uint64_t schema_len,
+                                                      const uint8_t* table, uint64_t table_len, const uint8_t* column,
+                                                      uint64_t column_len, const uint8_t* database_id,
+                                                      uint64_t database_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes the schema, the table's name (texts) and the database id (i32).
+ * Ok: list of ColumnDescriptionXfer, in the server's order. */
+QVO_API_EXPORT uint64_t ziruz_list_columns_for_table2(QvoClient* client, const uint8_t* schema, uint64_t schema_len,
+                                                      const uint8_t* table, uint64_t table_len,
+                                                      const uint8_t* database_id, uint64_t database_id_len,
+                                                      uint8_t** out) QVO_API_NOEXCEPT;
+/* --- (end of attribute aliases and constrained attributes) */
+
 /* --- Stable features, attribute values, locks, SFS ------------------------ */
 
 /* Locks. Takes a feature id (i64), an optional BoundingBox to lock only

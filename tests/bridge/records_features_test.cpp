@@ -218,6 +218,16 @@ std::vector<Golden> attribute_cases() {
              QVO3::NewFeaturePropertyXfer{
                  "np", {QVO3::PropertyDataTypeXfer::Timestamp{}}, {QVO3::FeaturePropertyKindXfer::Vertex{}}, "sk"},
              join(str("np"), seg({idx(9), idx(0), "01"}), str("sk"))));
+  using AttributeId = QVO3::FeatureAttributeIdentifierXfer;
+  c.push_back(golden("attribute by id", AttributeId{AttributeId::AttributeId{-2}}, {idx(0), i64(-2)}));
+  c.push_back(golden("attribute by name without kind", AttributeId{AttributeId::AttributeNameAndId{"a", 4, {}}},
+                     join(seg({idx(1)}), str("a"), seg({i64(4), "00"}))));
+  c.push_back(golden("attribute by name of an empty kind", AttributeId{AttributeId::AttributeNameAndId{"a", 4, ""}},
+                     join(seg({idx(1)}), str("a"), seg({i64(4), "01"}), str(""))));
+  using PropertyId = QVO3::FeaturePropertyIdentifierXfer;
+  c.push_back(golden("property by id", PropertyId{PropertyId::PropertyId{9}}, {idx(0), i64(9)}));
+  c.push_back(golden("property by name", PropertyId{PropertyId::PropertyNameAndId{"p", -1}},
+                     join(seg({idx(1)}), str("p"), seg({i64(-1)}))));
   c.push_back(golden("constrained key value list",
                      QVO3::ConstrainedKeyValueListXfer{{QVO3::ConstrainedKey::Int{-2}}, {{13, value_of(14)}}},
                      seg({idx(0), i64(-2), le(1, 8), i64(13), idx(1), i64(14)})));
@@ -372,6 +382,8 @@ TEST(BridgeFeatureRecords, EnumerationsRefuseIndexPastLastVariant) {
       {"ObjectAttributeKey", 12, &decode_as<QVO3::ObjectAttributeKey>},
       {"ConstrainedKey", 5, &decode_as<QVO3::ConstrainedKey>},
       {"DataTableValueXfer", 6, &decode_as<QVO3::DataTableValueXfer>},
+      {"FeatureAttributeIdentifierXfer", 2, &decode_as<QVO3::FeatureAttributeIdentifierXfer>},
+      {"FeaturePropertyIdentifierXfer", 2, &decode_as<QVO3::FeaturePropertyIdentifierXfer>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -219,6 +219,30 @@ std::size_t StableFeatureClassesService::feature_class_count() const {
   return classes_.size();
 }
 
+bool StableFeatureClassesService::edit_feature_class(const ClassEdit& edit) {
+  std::lock_guard lock(mutex_);
+  const std::function<std::int64_t()> new_id = [this] { return next_member_id_++; };
+  for (auto& [id, entry] : classes_) {
+    if (edit(entry.description, new_id)) return true;
+  }
+  return false;
+}
+
+std::vector<wire::FeatureClassDescription> StableFeatureClassesService::feature_classes() const {
+  std::lock_guard lock(mutex_);
+  std::vector<wire::FeatureClassDescription> out;
+  for (const auto& [id, entry] : classes_) out.push_back(entry.description);
+  return out;
+}
+
+std::optional<StableFeatureClassesService::TableColumns> StableFeatureClassesService::table_columns(
+    const std::string& schema, const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const auto found = tables_.find({schema, name});
+  if (found == tables_.end()) return std::nullopt;
+  return TableColumns{found->second.database_id, found->second.columns};
+}
+
 // --- Feature classes ---------------------------------------------------------
 
 const StableFeatureClassesService::StoredClass& StableFeatureClassesService::stored(std::int64_t id) const {

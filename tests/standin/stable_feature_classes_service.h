@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,22 @@ class StableFeatureClassesService {
   wire::CreateFeatureClassSnapshotResponse create_feature_class_snapshot(
       const wire::CreateFeatureClassSnapshotRequest& request);
   void change_feature_class_srs(const wire::ChangeFeatureClassSrsRequest& request);
+
+  // For the handlers of other services on the same classes and tables
+  // (attribute_admin_handlers.h). `edit` runs under the service's lock on
+  // each stored class in id order until it returns true; `new_id` numbers
+  // a new member (attribute, property, constraint column). False when no
+  // class was edited. A StandinFailure thrown by `edit` passes through.
+  using ClassEdit =
+      std::function<bool(wire::FeatureClassDescription& description, const std::function<std::int64_t()>& new_id)>;
+  bool edit_feature_class(const ClassEdit& edit);
+  std::vector<wire::FeatureClassDescription> feature_classes() const;
+  // The database id and columns (the primary key first) of a table.
+  struct TableColumns {
+    std::int32_t database_id = 1;
+    std::vector<Column> columns;
+  };
+  std::optional<TableColumns> table_columns(const std::string& schema, const std::string& name) const;
 
  private:
   struct Table {
