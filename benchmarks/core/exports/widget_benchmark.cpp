@@ -15,6 +15,7 @@
 #include <grpcpp/client_context.h>
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/byte_buffer.h>
+#include <malloc.h>
 
 #include <array>
 #include <chrono>
@@ -150,6 +151,9 @@ void widget(benchmark::State& state) {
     double total = 0;
     for (std::size_t k = 0; k < kSides; ++k) {
       const auto side = static_cast<Side>((k + round) % kSides);
+      // Freed heap goes back to the system first, so that what the side
+      // holds at its peak shows above the current resident size.
+      malloc_trim(0);
       const long before = status_kb("VmRSS");
       reset_peak();
       const auto start = Clock::now();
