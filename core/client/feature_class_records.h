@@ -54,6 +54,8 @@ wire::AdditionalConstrainedInfo constrained_info_to_wire(const QVO3::AdditionalC
 QVO3::AccessLevelXfer access_level_from_wire(std::int32_t code);
 // Strict: a level other than 0, 1 or 2 is the fault "Bad value".
 QVO3::WebAccessLevelXfer web_access_level_from_wire(std::int32_t code);
+// Every level can be sent: the index is the wire number.
+wire::WebAccessLevel web_access_level_to_wire(const QVO3::WebAccessLevelXfer& level);
 QVO3::DbPropertyDataTypeXfer db_property_data_type_from_wire(std::int32_t code);
 wire::DbPropertyDataType db_property_data_type_to_wire(const QVO3::DbPropertyDataTypeXfer& type);
 

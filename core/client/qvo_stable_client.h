@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/attributes.h"
 #include "bridge/colors.h"
 #include "bridge/commits.h"
 #include "bridge/model_tree.h"
@@ -182,6 +183,41 @@ class QvoStableClient {
                                   QVO3::DataTableColumnValueXfer key);
   Outcome<Ok> delete_record(QVO3::DataTableDescriptionXfer table, QVO3::DataTableColumnValueXfer key);
   // --- end feature classes
+
+  // --- Feature attributes and properties (stable_attributes.cpp)
+  // The answers of adding, renaming and setting an alias describe what the
+  // server stored: the name it gave (which may differ from the one asked
+  // for) and the alias as kept. Such an answer can still be refused (an
+  // unknown access level, constraint data without its table) after the
+  // server made the change; the refusal is the operation's fault and a WARN
+  // names the id the server stored. An `Unknown` type or kind is refused
+  // before anything is sent.
+  Outcome<QVO3::FeatureAttributeDescriptionXfer> add_feature_attribute(std::int64_t feature_class_id,
+                                                                       QVO3::NewFeatureAttributeXfer new_attribute);
+  Outcome<QVO3::FeatureAttributeDescriptionXfer> rename_feature_attribute(std::int64_t feature_attribute_id,
+                                                                          std::string new_name);
+  Outcome<Ok> delete_feature_attribute(std::int64_t feature_attribute_id);
+  // The alias of an attribute, or of a constrained attribute's column when
+  // `is_constraint`.
+  Outcome<QVO3::FeatureAttributeAliasXfer> create_update_feature_attribute_alias(
+      std::int64_t feature_attribute_id, std::string alias, QVO3::WebAccessLevelXfer web_access_level,
+      bool is_constraint);
+  Outcome<Ok> drop_feature_attribute_alias(std::int64_t feature_attribute_id, bool is_constraint);
+  // One entry per feature of the class, in the order the features first
+  // arrive; the values of a feature sent in several messages are joined in
+  // arrival order, and its last message names it.
+  Outcome<std::vector<QVO3::AttributesWithFeatureDataXfer>> get_feature_attribute_values_of_feature_class(
+      std::int64_t feature_class_id);
+  Outcome<QVO3::FeaturePropertyDescriptionXfer> add_feature_property(std::int64_t feature_class_id,
+                                                                     QVO3::NewFeaturePropertyXfer new_property);
+  Outcome<QVO3::FeaturePropertyDescriptionXfer> rename_feature_property(std::int64_t feature_property_id,
+                                                                        std::string new_name);
+  Outcome<Ok> delete_feature_property(std::int64_t feature_property_id);
+  Outcome<QVO3::PropertyAliasXfer> create_update_feature_property_alias(std::int64_t feature_property_id,
+                                                                        std::string alias,
+                                                                        QVO3::WebAccessLevelXfer web_access_level);
+  Outcome<Ok> drop_feature_property_alias(std::int64_t feature_property_id);
+  // --- end attributes
 
   // --- Commits, model tree, users (stable_model_tree.cpp)
   // Commits. Their creation times come as UTC text ("2023-11-14T22:13:20.250").

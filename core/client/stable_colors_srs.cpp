@@ -12,6 +12,7 @@
 
 #include "core/base/log.h"
 #include "core/client/area_limiter.h"
+#include "core/client/feature_class_records.h"
 #include "core/base/conversion_fault.h"
 #include "core/client/qvo_stable_client.h"
 #include "core/client/stable_operation.h"
@@ -50,11 +51,6 @@ void to_wire(const QVO3::Color& c, wire::Color* out) {
 // Strict: a negative or unknown level is the fault "Bad value".
 QVO3::WebAccessLevelXfer web_access_level(std::int32_t value) {
   return bridge::same_index_or_fault<QVO3::WebAccessLevelXfer>(value);
-}
-
-// A request carries the level's index, which is its wire number.
-wire::WebAccessLevel to_wire(const QVO3::WebAccessLevelXfer& level) {
-  return static_cast<wire::WebAccessLevel>(level.value.index());
 }
 
 // Wire map and scale types: 0 and 2 are continuous (2 bound to a constraint
@@ -209,7 +205,7 @@ void fill_colormap_head(Request& request, std::string&& name, const QVO3::ColorN
   to_wire(nodata_color, request.mutable_nodata_color());
   // Always present, also as the empty expression.
   request.set_regex(std::move(regex));
-  request.set_web_access_level(to_wire(level));
+  request.set_web_access_level(records::web_access_level_to_wire(level));
   request.set_nodata_is_transparent(nodata_is_transparent);
 }
 
@@ -393,7 +389,7 @@ void fill_colorscale_request(Request& request, wire::ColorScaleType scale_type, 
   request.set_regex(std::move(regex));
   request.set_ndv_color_dominates(ndv_color_dominates);
   request.set_ndv_label(std::move(ndv_label));
-  request.set_access_level(to_wire(access_level));
+  request.set_access_level(records::web_access_level_to_wire(access_level));
 }
 
 // ---------------------------------------------------------------------------

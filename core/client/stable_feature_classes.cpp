@@ -126,6 +126,10 @@ QVO3::WebAccessLevelXfer web_access_level_from_wire(std::int32_t code) {
   return bridge::same_index_or_fault<QVO3::WebAccessLevelXfer>(code);
 }
 
+wire::WebAccessLevel web_access_level_to_wire(const QVO3::WebAccessLevelXfer& level) {
+  return static_cast<wire::WebAccessLevel>(level.value.index());
+}
+
 // --- Feature-class records ---------------------------------------------------
 
 QVO3::UserXfer from_wire(wire::User&& user) {

@@ -64,6 +64,20 @@ auto collect(net::ServerStream<Resp>&& stream, Convert&& convert)
   }
 }
 
+// Hands every message of a server stream to `consume` as it arrives, in
+// arrival order, for operations that fold the stream into one value. A
+// failing stream gives its status alone and the rest is not read; what
+// `consume` built up so far is for the caller to drop.
+template <class Resp, class Consume>
+Outcome<Ok> each(net::ServerStream<Resp>&& stream, Consume&& consume) {
+  for (;;) {
+    auto item = stream.next();
+    if (!item) return unexpected(ErrorReport::from_status(std::move(item).error()));
+    if (!item->has_value()) return Ok{};
+    consume(std::move(**item));
+  }
+}
+
 // A member the conversion needs: its value, or the fault `text` when the
 // answer does not have it.
 template <class T>

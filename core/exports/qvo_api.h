@@ -256,6 +256,74 @@ QVO_API_EXPORT uint64_t ziruz_delete_record(QvoStableClient* client, const uint8
                                             const uint8_t* key, uint64_t key_len, uint8_t** out) QVO_API_NOEXCEPT;
 /* --- (end of stable feature classes) */
 
+/* --- Stable feature attributes and properties ---------------------------- */
+
+/* Adding, renaming and setting an alias change the server first and then
+ * convert its answer. When that answer is refused (an error of kind
+ * Internal, "Panic: '...'": an unknown access level, constraint data
+ * without its table) the change may have been made all the same; a WARN
+ * names the id the server stored. Renaming answers with the name the
+ * server stored, which may differ from the one asked for. An Unknown data
+ * type, kind or column role is refused before anything is sent. */
+
+/* Takes a feature-class id (i64) and a NewFeatureAttributeXfer.
+ * Ok: FeatureAttributeDescriptionXfer of the new attribute. */
+QVO_API_EXPORT uint64_t ziruz_add_feature_attribute(QvoStableClient* client, const uint8_t* feature_class_id,
+                                                    uint64_t feature_class_id_len, const uint8_t* new_attribute,
+                                                    uint64_t new_attribute_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an attribute id (i64) and the new name (text).
+ * Ok: FeatureAttributeDescriptionXfer as the server stored it. */
+QVO_API_EXPORT uint64_t ziruz_rename_feature_attribute(QvoStableClient* client, const uint8_t* feature_attribute_id,
+                                                       uint64_t feature_attribute_id_len, const uint8_t* new_name,
+                                                       uint64_t new_name_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an attribute id (i64). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_delete_feature_attribute(QvoStableClient* client, const uint8_t* feature_attribute_id,
+                                                       uint64_t feature_attribute_id_len,
+                                                       uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an attribute or constraint-column id (i64), the alias (text), a
+ * WebAccessLevelXfer and is_constraint (bool).
+ * Ok: FeatureAttributeAliasXfer as the server stored it. */
+QVO_API_EXPORT uint64_t ziruz_create_update_feature_attribute_alias(
+    QvoStableClient* client, const uint8_t* feature_attribute_id, uint64_t feature_attribute_id_len,
+    const uint8_t* alias, uint64_t alias_len, const uint8_t* web_access_level, uint64_t web_access_level_len,
+    const uint8_t* is_constraint, uint64_t is_constraint_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes an attribute or constraint-column id (i64) and is_constraint
+ * (bool). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_drop_feature_attribute_alias(QvoStableClient* client, const uint8_t* feature_attribute_id,
+                                                           uint64_t feature_attribute_id_len,
+                                                           const uint8_t* is_constraint, uint64_t is_constraint_len,
+                                                           uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature-class id (i64). Ok: list of AttributesWithFeatureDataXfer,
+ * one per feature (the values of a feature sent in several messages
+ * joined), in the order the features first arrive. */
+QVO_API_EXPORT uint64_t ziruz_get_feature_attribute_values_of_feature_class(QvoStableClient* client,
+                                                                            const uint8_t* feature_class_id,
+                                                                            uint64_t feature_class_id_len,
+                                                                            uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a feature-class id (i64) and a NewFeaturePropertyXfer.
+ * Ok: FeaturePropertyDescriptionXfer of the new property. */
+QVO_API_EXPORT uint64_t ziruz_add_feature_property(QvoStableClient* client, const uint8_t* feature_class_id,
+                                                   uint64_t feature_class_id_len, const uint8_t* new_property,
+                                                   uint64_t new_property_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a property id (i64) and the new name (text).
+ * Ok: FeaturePropertyDescriptionXfer as the server stored it. */
+QVO_API_EXPORT uint64_t ziruz_rename_feature_property(QvoStableClient* client, const uint8_t* feature_property_id,
+                                                      uint64_t feature_property_id_len, const uint8_t* new_name,
+                                                      uint64_t new_name_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a property id (i64). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_delete_feature_property(QvoStableClient* client, const uint8_t* feature_property_id,
+                                                      uint64_t feature_property_id_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a property id (i64), the alias (text) and a WebAccessLevelXfer.
+ * Ok: PropertyAliasXfer as the server stored it. */
+QVO_API_EXPORT uint64_t ziruz_create_update_feature_property_alias(
+    QvoStableClient* client, const uint8_t* feature_property_id, uint64_t feature_property_id_len, const uint8_t* alias,
+    uint64_t alias_len, const uint8_t* web_access_level, uint64_t web_access_level_len, uint8_t** out) QVO_API_NOEXCEPT;
+/* Takes a property id (i64). Ok: nothing. */
+QVO_API_EXPORT uint64_t ziruz_drop_feature_property_alias(QvoStableClient* client, const uint8_t* feature_property_id,
+                                                          uint64_t feature_property_id_len,
+                                                          uint8_t** out) QVO_API_NOEXCEPT;
+/* --- (end of stable feature attributes and properties) */
+
 /* --- Stable commits, model tree and users -------------------------------- */
 /* Ok: CommitDesc of the new commit (its creation time as UTC text).
  * Argument: the commit message (text). */

@@ -70,18 +70,6 @@ bool same_value(const wire::DataTableValue& a, const wire::DataTableValue& b) {
   return a.SerializeAsString() == b.SerializeAsString();
 }
 
-std::uint64_t dimension_of(wire::PropertyDataType type) {
-  switch (type) {
-    case wire::VecInt:
-    case wire::VecFloat64:
-    case wire::VecBool:
-    case wire::VecFloat32:
-      return 3;
-    default:
-      return 1;
-  }
-}
-
 }  // namespace
 
 StableFeatureClassesService::StableFeatureClassesService() {
@@ -188,6 +176,18 @@ void StableFeatureClassesService::install_administration(StandinServer& server, 
         }
         return features.features_of_class(r.feature_class_id());
       }));
+}
+
+std::uint64_t StableFeatureClassesService::property_dimension(wire::PropertyDataType type) {
+  switch (type) {
+    case wire::VecInt:
+    case wire::VecFloat64:
+    case wire::VecBool:
+    case wire::VecFloat32:
+      return 3;
+    default:
+      return 1;
+  }
 }
 
 void StableFeatureClassesService::add_owner(wire::User user) {
@@ -338,7 +338,7 @@ wire::FeatureClassDescription StableFeatureClassesService::create_feature_class(
     p->set_id(next_member_id_++);
     p->set_name(property.name());
     p->set_type(property.type());
-    p->set_dimension(dimension_of(property.type()));
+    p->set_dimension(property_dimension(property.type()));
     p->set_kind(property.kind());
   }
   *d.mutable_tags() = request.tags();

@@ -59,6 +59,10 @@ class StableFeatureClassesService {
   // Both services must outlive the server's calls.
   void install_administration(StandinServer& server, const StableFeaturesService& features);
 
+  // The dimension a new property of `type` gets: 3 for the vector types,
+  // 1 for the others.
+  static std::uint64_t property_dimension(wire::PropertyDataType type);
+
   // Owners and spatial references a new feature class may name.
   void add_owner(wire::User user);
   void add_srs(wire::SrsDefinition srs);
