@@ -3,7 +3,10 @@
 // buffer) against a raw gRPC reader of the same stream that parses every
 // message into a list, both over TLS on loopback from one stand-in server:
 //
-// - widget: ziruz_setup_feature_class_widget2, 100,000 features.
+// - widget: ziruz_setup_feature_class_widget2, 100,000 features;
+// - attribute_values: ziruz_get_feature_attribute_values_of_feature_class,
+//   100,000 features with 10 attribute values each (one message a feature,
+//   merged by feature on the entry's side).
 //
 // The two sides alternate inside every iteration (the order flips each
 // time); each row is repeated and only the aggregates are reported (compare
@@ -31,6 +34,7 @@
 
 #include "core/exports/qvo_api.h"
 #include "core/network/wire/feature_classes.pb.h"
+#include "core/network/wire/attributes.pb.h"
 #include "core/network/wire/features.pb.h"
 #include "tests/standin/standin_server.h"
 #include "tests/standin/test_channel.h"
@@ -61,25 +65,66 @@ wire::FeatureWithAttributes widget_feature() {
   return f;
 }
 
+constexpr std::size_t kValueFeatures = 100'000;
+constexpr int kValuesPerFeature = 10;
+constexpr const char* kValuesPath = "/QvoStableFeatureAttributeApi/GetFeatureAttributeValuesOfFeatureClass";
+
+// One message per feature, each with ten values of mixed types.
+std::vector<std::string> value_messages() {
+  std::vector<std::string> out;
+  out.reserve(kValueFeatures);
+  for (std::size_t i = 0; i < kValueFeatures; ++i) {
+    wire::FeatureAttributeWithFeatureData feature;
+    feature.set_feature_id(static_cast<std::int64_t>(i) + 1);
+    feature.set_feature_name("well-" + std::to_string(i));
+    for (int a = 0; a < kValuesPerFeature; ++a) {
+      auto* value = feature.add_feature_attribute_values();
+      auto* d = value->mutable_description();
+      d->set_id(a + 1);
+      d->set_name("attribute-" + std::to_string(a));
+      if (a % 2 == 0) {
+        d->set_type(wire::Double);
+        value->mutable_value()->set_float_value(0.5 * static_cast<double>(i + a));
+      } else {
+        d->set_type(wire::Text);
+        value->mutable_value()->set_string_value("sandstone");
+      }
+    }
+    out.push_back(StandinServer::bytes(feature));
+  }
+  return out;
+}
+
+template <class Client>
+Client* connected(Client* (*connect)(const char*, std::uint16_t, const char*, const char*, const char*, const char*,
+                                     std::uint8_t, char**),
+                  int port) {
+  char* error = nullptr;
+  const std::string ca = test::Pki::shared().ca_file.string();
+  Client* client =
+      connect("127.0.0.1", static_cast<std::uint16_t>(port), "bench", "bench-password", ca.c_str(), nullptr, 1, &error);
+  if (client == nullptr) {
+    const std::string text = error != nullptr ? error : "";
+    qvor_free_qvo_string(error);
+    throw std::runtime_error("benchmark: connect failed: " + text);
+  }
+  return client;
+}
+
 struct Setup {
   std::unique_ptr<StandinServer> server = StandinServer::start();
   std::shared_ptr<grpc::Channel> channel = test::make_test_channel(*server);
   grpc::GenericStub stub{channel};
   QvoClient* client = nullptr;
+  QvoStableClient* stable = nullptr;
 
   Setup() {
     test::script_version_answers(*server, {.version = "3.17.2", .commit_hash = "0123abc", .session_id = "s-bench"});
     server->script_repeated(kWidgetPath, StandinServer::bytes(widget_feature()), kWidgetFeatures);
+    server->script(kValuesPath, StandinServer::Reply{{}, value_messages(), {}});
     channel->WaitForConnected(std::chrono::system_clock::now() + std::chrono::seconds(10));
-    char* error = nullptr;
-    const std::string ca = test::Pki::shared().ca_file.string();
-    client = qvor_connect("127.0.0.1", static_cast<std::uint16_t>(server->port()), "bench", "bench-password",
-                          ca.c_str(), nullptr, 1, &error);
-    if (client == nullptr) {
-      const std::string text = error != nullptr ? error : "";
-      qvor_free_qvo_string(error);
-      throw std::runtime_error("benchmark: connect failed: " + text);
-    }
+    client = connected(qvor_connect, server->port());
+    stable = connected(qvor_stable_connect, server->port());
   }
 };
 
@@ -192,6 +237,26 @@ void widget(benchmark::State& state) {
       });
 }
 
+void attribute_values(benchmark::State& state) {
+  wire::GetFeatureAttributeValuesOfFeatureClassRequest request;
+  request.set_feature_class_id(3);
+  compare(
+      state, kValueFeatures, [&] { return raw_read<wire::FeatureAttributeWithFeatureData>(kValuesPath, request); },
+      [] {
+        std::uint8_t* out = nullptr;
+        const std::uint8_t id[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+        const std::uint64_t length =
+            ziruz_get_feature_attribute_values_of_feature_class(setup().stable, id, sizeof id, &out);
+        return ok_and_free(out, length);
+      });
+}
+
+BENCHMARK(attribute_values)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(widget)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
