@@ -43,53 +43,6 @@ using Type = QVO3::AttributeDataTypeXfer;
 using Info = QVO3::AdditionalConstrainedInfoXfer;
 using ColumnType = QVO3::ColumnTypeXfer;
 
-std::string hex(const std::string& bytes) {
-  std::string out;
-  for (const unsigned char b : bytes) {
-    char two[4];
-    std::snprintf(two, sizeof two, "%02X ", b);
-    out += two;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
-std::string hex(const Bytes& bytes) { return hex(std::string(bytes.begin(), bytes.end())); }
-
-// An entry call with its arguments, giving the raw result buffer.
-using EntryCall = std::function<Bytes(QvoClient*)>;
-template <class Entry, class... Args>
-EntryCall entry(Entry e, Args... args) {
-  return [=](QvoClient* client) {
-    const std::array<Bytes, sizeof...(Args)> buffers{arg(args)...};
-    const auto pairs = buffer_pairs(buffers);
-    return bytes_of(
-        [&](std::uint8_t** out) { return std::apply([&](auto... a) { return e(client, a..., out); }, pairs); });
-  };
-}
-
-// The result buffers a caller expects, encoded as the class library encodes.
-template <class T>
-Bytes ok_result(T value) {
-  QVO3::Result<T> r;
-  std::get<0>(r.value).value = std::move(value);
-  return arg(r);
-}
-template <class T>
-Bytes panic_result(const std::string& text) {
-  return arg(QVO3::Result<T>::err({"Panic: '" + text + "'", {QVO3::ErrorKind::Internal{}}}));
-}
-
-template <class M>
-Reply answer(const M& message) {
-  return Reply::message(StandinServer::bytes(message));
-}
-template <class M>
-Reply stream_of(const std::vector<M>& messages) {
-  Reply reply;
-  for (const auto& m : messages) reply.messages.push_back(StandinServer::bytes(m));
-  return reply;
-}
-
 wire::FeatureAttributeAlias attribute_alias(std::int64_t id, const std::string& alias, int level, bool constraint) {
   wire::FeatureAttributeAlias a;
   a.set_feature_attribute_id(id);
@@ -115,17 +68,7 @@ wire::FeatureAttributeDescription attribute(std::int64_t id, const std::string& 
   return a;
 }
 
-// One scripted exchange: the entry and its arguments, the answer scripted
-// on `path`, the one request message expected there (none: nothing may be
-// sent) and the result buffer expected.
-struct Exchange {
-  std::string name;
-  EntryCall call;
-  std::string path;
-  Reply answer;
-  std::optional<std::string> request;
-  Bytes result;
-};
+using Exchange = test::entries::Exchange<QvoClient>;
 
 class AttributeAdminEntries : public ::testing::Test {
  protected:
@@ -139,23 +82,7 @@ class AttributeAdminEntries : public ::testing::Test {
   }
   void TearDown() override { qvor_free_qvo_client(client_); }
 
-  void run(const std::vector<Exchange>& exchanges) {
-    for (const auto& x : exchanges) {
-      SCOPED_TRACE(x.name);
-      server_->script(x.path, x.answer);
-      server_->clear_requests();
-      EXPECT_EQ(hex(x.call(client_)), hex(x.result));
-      const auto requests = x.request ? server_->wait_for_requests(1) : server_->requests();
-      if (!x.request) {
-        EXPECT_TRUE(requests.empty());
-        continue;
-      }
-      ASSERT_EQ(requests.size(), 1u);
-      EXPECT_EQ(requests[0].path, x.path);
-      ASSERT_EQ(requests[0].messages.size(), 1u);
-      EXPECT_EQ(hex(requests[0].messages[0]), *x.request);
-    }
-  }
+  void run(const std::vector<Exchange>& exchanges) { run_exchanges(*server_, client_, exchanges); }
 
   std::unique_ptr<StandinServer> server_ = StandinServer::start();
   QvoClient* client_ = nullptr;

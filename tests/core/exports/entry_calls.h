@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -18,9 +20,13 @@
 #include <variant>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "bridge/result.h"
 #include "bridge/xcodec.h"
 #include "core/exports/qvo_api.h"
+#include "tests/core/network/wire_test_util.h"
+#include "tests/standin/standin_server.h"
 
 namespace qvo::test::entries {
 
@@ -111,6 +117,79 @@ QVO3::SerializableError err(const QVO3::Result<T>& result) {
 template <class T>
 std::string message_of(const QVO3::Result<T>& result) {
   return result.is_ok() ? "(ok)" : std::get<1>(result.value).value.message;
+}
+
+// "0A 00 1A", as the tables write bytes.
+using qvo::test::hex;
+inline std::string hex(const Bytes& bytes) { return hex(std::string(bytes.begin(), bytes.end())); }
+
+// An entry called with its arguments, one buffer each, on a client of the
+// entry's own kind; gives the result buffer's bytes.
+template <class Client, class... Params, class... Args>
+std::function<Bytes(Client*)> entry(std::uint64_t (*e)(Client*, Params...), Args... args) {
+  return [=](Client* client) { return call_bytes(e, client, args...); };
+}
+
+// The result buffers a caller expects, encoded as the class library encodes.
+template <class T>
+Bytes ok_result(T value) {
+  QVO3::Result<T> r;
+  std::get<0>(r.value).value = std::move(value);
+  return arg(r);
+}
+template <class T>
+Bytes internal_result(const std::string& text) {
+  return arg(QVO3::Result<T>::err({text, {QVO3::ErrorKind::Internal{}}}));
+}
+template <class T>
+Bytes panic_result(const std::string& text) {
+  return internal_result<T>("Panic: '" + text + "'");
+}
+
+// Scripted answers: one message, or a stream of them.
+template <class M>
+StandinServer::Reply answer(const M& message) {
+  return StandinServer::Reply::message(StandinServer::bytes(message));
+}
+template <class M>
+StandinServer::Reply stream_of(const std::vector<M>& messages) {
+  StandinServer::Reply reply;
+  for (const auto& m : messages) reply.messages.push_back(StandinServer::bytes(m));
+  return reply;
+}
+
+// One scripted exchange: the entry and its arguments, the answer scripted
+// on `path`, the one request message expected there (none: nothing may be
+// sent) and the result buffer expected.
+template <class Client>
+struct Exchange {
+  std::string name;
+  std::function<Bytes(Client*)> call;
+  std::string path;
+  StandinServer::Reply answer;
+  std::optional<std::string> request;
+  Bytes result;
+};
+
+// Every exchange on the same client, one after another: a row after a
+// failing one shows the client still works.
+template <class Client>
+void run_exchanges(StandinServer& server, Client* client, const std::vector<Exchange<Client>>& exchanges) {
+  for (const auto& x : exchanges) {
+    SCOPED_TRACE(x.name);
+    server.script(x.path, x.answer);
+    server.clear_requests();
+    EXPECT_EQ(hex(x.call(client)), hex(x.result));
+    const auto requests = x.request ? server.wait_for_requests(1) : server.requests();
+    if (!x.request) {
+      EXPECT_TRUE(requests.empty());
+      continue;
+    }
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, x.path);
+    ASSERT_EQ(requests[0].messages.size(), 1u);
+    EXPECT_EQ(hex(requests[0].messages[0]), *x.request);
+  }
 }
 
 }  // namespace qvo::test::entries

@@ -42,18 +42,6 @@ const Tag kTextured = make<Tag>(Tag::TexturedGeometry{});
 const Tag kShp = make<Tag>(Tag::SHPCollection{});
 const Tag kUnknownTag = make<Tag>(Tag::Unknown{});
 
-std::string hex(const Bytes& bytes) {
-  std::string out;
-  for (const auto b : bytes) {
-    char two[4];
-    std::snprintf(two, sizeof two, "%02X", b);
-    if (!out.empty()) out += ' ';
-    out += two;
-  }
-  return out;
-}
-std::string hex(const std::string& bytes) { return hex(Bytes(bytes.begin(), bytes.end())); }
-
 // A result buffer as the tables state it: an Err as "Err: <message>", an Ok
 // as its bytes.
 std::string result_text(const Bytes& bytes) {

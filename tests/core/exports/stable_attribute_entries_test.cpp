@@ -34,7 +34,6 @@ namespace qvo::exports {
 namespace {
 
 using namespace test::entries;
-using test::hex;
 using test::StandinServer;
 using Reply = StandinServer::Reply;
 using Level = QVO3::WebAccessLevelXfer;
@@ -52,42 +51,6 @@ constexpr const char* kAttributes = "/QvoStableFeatureAttributeApi/";
 constexpr const char* kProperties = "/QvoStableFeaturePropertyApi/";
 // The result of an entry that hands back nothing: Ok.
 const Bytes kOkVoid = {0, 0, 0, 0};
-
-std::string hex(const Bytes& bytes) { return hex(std::string(bytes.begin(), bytes.end())); }
-
-// An entry call with its arguments, giving the raw result buffer.
-using EntryCall = std::function<Bytes(QvoStableClient*)>;
-template <class Entry, class... Args>
-EntryCall entry(Entry e, Args... args) {
-  return [=](QvoStableClient* client) { return call_bytes(e, client, args...); };
-}
-
-// The result buffers a caller expects, encoded as the class library encodes.
-template <class T>
-Bytes ok_result(T value) {
-  QVO3::Result<T> r;
-  std::get<0>(r.value).value = std::move(value);
-  return arg(r);
-}
-template <class T>
-Bytes panic_result(const std::string& text) {
-  return arg(QVO3::Result<T>::err({"Panic: '" + text + "'", {QVO3::ErrorKind::Internal{}}}));
-}
-template <class T>
-Bytes internal_result(const std::string& text) {
-  return arg(QVO3::Result<T>::err({text, {QVO3::ErrorKind::Internal{}}}));
-}
-
-template <class M>
-Reply answer(const M& message) {
-  return Reply::message(StandinServer::bytes(message));
-}
-template <class M>
-Reply stream_of(const std::vector<M>& messages) {
-  Reply reply;
-  for (const auto& m : messages) reply.messages.push_back(StandinServer::bytes(m));
-  return reply;
-}
 
 wire::FeatureAttributeDescription attribute(std::int64_t id, const std::string& name, int type) {
   wire::FeatureAttributeDescription a;
@@ -152,17 +115,7 @@ QVO3::FeatureAttributeXfer int_xfer(std::int64_t attribute_id, std::int64_t valu
   return {{attribute_id, "a", {Type::Int{}}, std::nullopt}, {Value::Integer{value}}, {}};
 }
 
-// One scripted exchange: the entry and its arguments, the answer scripted
-// on `path`, the one request message expected there (none: nothing may be
-// sent) and the result buffer expected.
-struct Exchange {
-  std::string name;
-  EntryCall call;
-  std::string path;
-  Reply answer;
-  std::optional<std::string> request;
-  Bytes result;
-};
+using Exchange = test::entries::Exchange<QvoStableClient>;
 
 class StableAttributeEntries : public ::testing::Test {
  protected:
@@ -174,25 +127,7 @@ class StableAttributeEntries : public ::testing::Test {
   }
   void TearDown() override { qvor_free_qvo_stable_client(client_); }
 
-  // Every row on the same client, one after another: a row after a failing
-  // one shows the client still works.
-  void run(const std::vector<Exchange>& exchanges) {
-    for (const auto& x : exchanges) {
-      SCOPED_TRACE(x.name);
-      server_->script(x.path, x.answer);
-      server_->clear_requests();
-      EXPECT_EQ(hex(x.call(client_)), hex(x.result));
-      const auto requests = x.request ? server_->wait_for_requests(1) : server_->requests();
-      if (!x.request) {
-        EXPECT_TRUE(requests.empty());
-        continue;
-      }
-      ASSERT_EQ(requests.size(), 1u);
-      EXPECT_EQ(requests[0].path, x.path);
-      ASSERT_EQ(requests[0].messages.size(), 1u);
-      EXPECT_EQ(hex(requests[0].messages[0]), *x.request);
-    }
-  }
+  void run(const std::vector<Exchange>& exchanges) { run_exchanges(*server_, client_, exchanges); }
 
   std::unique_ptr<StandinServer> server_ = StandinServer::start();
   QvoStableClient* client_ = nullptr;
