@@ -131,20 +131,6 @@ wire::FeatureAttributeDescription resolve(const StableFeatureClassesService& cla
        "No attribute " + r.owner() + "." + r.feature_class_name() + "." + r.attribute_name());
 }
 
-// The attribute type under which a constraint reports a column.
-wire::AttributeDataType attribute_type_of(wire::DbPropertyDataType type) {
-  switch (type) {
-    case wire::DbInt:
-      return wire::Integer;
-    case wire::DbBool:
-      return wire::Boolean;
-    case wire::DbString:
-      return wire::Text;
-    default:
-      return wire::Double;
-  }
-}
-
 wire::ColumnType column_type_of(wire::DbPropertyDataType type) {
   switch (type) {
     case wire::DbInt:
@@ -197,13 +183,13 @@ wire::FeatureAttributeDescription update_constraint(StableFeatureClassesService&
     auto* t = constraint->mutable_table();
     *t = data.table();
     t->set_key_column_name(table.columns.front().name);
-    t->set_key_datatype(attribute_type_of(table.columns.front().type));
+    t->set_key_datatype(StableFeatureClassesService::attribute_type_of(table.columns.front().type));
     for (const auto& wanted : data.new_columns()) {
       const Column& column = found_column(table.columns, wanted.name());
       auto* field = constraint->add_fields();
       field->set_column_name(column.name);
       field->set_is_nullable(&column != &table.columns.front());
-      field->set_datatype(attribute_type_of(column.type));
+      field->set_datatype(StableFeatureClassesService::attribute_type_of(column.type));
       field->set_info(wanted.info());
     }
   }

@@ -25,16 +25,7 @@
 namespace qvo::test {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-  std::string text = "raw HTTP/2 peer: " + what;
-  if (unsigned long err = ERR_get_error()) {
-    char buf[256];
-    ERR_error_string_n(err, buf, sizeof buf);
-    text += ": ";
-    text += buf;
-  }
-  throw std::runtime_error(text);
-}
+[[noreturn]] void fail(const std::string& what) { throw_openssl_error("raw HTTP/2 peer: " + what); }
 
 // The server side of TLS with the test PKI, offering only "h2".
 SSL_CTX* make_tls_context(const Pki& pki) {

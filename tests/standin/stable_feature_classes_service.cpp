@@ -52,20 +52,6 @@ wire::DataTableValue::ValueCase value_case_of(wire::DbPropertyDataType type) {
   }
 }
 
-// The attribute type under which the table listing reports a key column.
-wire::AttributeDataType attribute_type_of(wire::DbPropertyDataType type) {
-  switch (type) {
-    case wire::DbInt:
-      return wire::Integer;
-    case wire::DbBool:
-      return wire::Boolean;
-    case wire::DbString:
-      return wire::Text;
-    default:
-      return wire::Double;
-  }
-}
-
 bool same_value(const wire::DataTableValue& a, const wire::DataTableValue& b) {
   return a.SerializeAsString() == b.SerializeAsString();
 }
@@ -176,6 +162,19 @@ void StableFeatureClassesService::install_administration(StandinServer& server, 
         }
         return features.features_of_class(r.feature_class_id());
       }));
+}
+
+wire::AttributeDataType StableFeatureClassesService::attribute_type_of(wire::DbPropertyDataType type) {
+  switch (type) {
+    case wire::DbInt:
+      return wire::Integer;
+    case wire::DbBool:
+      return wire::Boolean;
+    case wire::DbString:
+      return wire::Text;
+    default:
+      return wire::Double;
+  }
 }
 
 std::uint64_t StableFeatureClassesService::property_dimension(wire::PropertyDataType type) {

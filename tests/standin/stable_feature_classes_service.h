@@ -62,6 +62,9 @@ class StableFeatureClassesService {
   // The dimension a new property of `type` gets: 3 for the vector types,
   // 1 for the others.
   static std::uint64_t property_dimension(wire::PropertyDataType type);
+  // The attribute type under which a table's column is reported (as a
+  // table's key column or a constraint's field).
+  static wire::AttributeDataType attribute_type_of(wire::DbPropertyDataType type);
 
   // Owners and spatial references a new feature class may name.
   void add_owner(wire::User user);

@@ -19,6 +19,18 @@
 #include <vector>
 
 namespace qvo::test {
+
+void throw_openssl_error(const std::string& what) {
+  std::string text = what;
+  if (unsigned long err = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(err, buf, sizeof buf);
+    text += ": ";
+    text += buf;
+  }
+  throw std::runtime_error(text);
+}
+
 namespace {
 
 template <class T, void (*Free)(T*)>
@@ -30,16 +42,7 @@ using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 using ExtPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_EXTENSION_free>>;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::string text = "test PKI: " + what;
-  if (unsigned long err = ERR_get_error()) {
-    char buf[256];
-    ERR_error_string_n(err, buf, sizeof buf);
-    text += ": ";
-    text += buf;
-  }
-  throw std::runtime_error(text);
-}
+[[noreturn]] void fail(const std::string& what) { throw_openssl_error("test PKI: " + what); }
 
 void check(int ok, const char* what) {
   if (ok != 1) fail(what);

@@ -25,4 +25,8 @@ struct Pki {
   static const Pki& shared();
 };
 
+// Throws std::runtime_error with `what` and OpenSSL's oldest queued error,
+// if there is one.
+[[noreturn]] void throw_openssl_error(const std::string& what);
+
 }  // namespace qvo::test
